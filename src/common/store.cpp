@@ -1,0 +1,30 @@
+// Brings the shared store back to the state of a new process (used by the tests).
+#include "common/store.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/reader_state.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/structured_store.h"
+
+
+void ResetStore()
+{
+    SetDefaultSettings();
+    ReleaseStructuredArrays();
+    ClearReaderState();
+    ProcessRank = 0;
+    ProcessCount = 1;
+    FileBlockNumber = 0;
+    std::snprintf(LogFileName, sizeof LogFileName, "boogie.mpi1");
+    StatusLine[0] = StatusLine2[0] = '\0';
+    ControlFileRead = ReadingInput = WritingOutput = InFlowTask = 0;
+    InMorphologyTask = InComponentsTask = FlowTaskKind = GridChangedFlag = 0;
+    UnstrucWithoutBlockSuffix = 0;
+    OutputTitle[0] = '\0';
+    NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
+    FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
+    Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
+}

@@ -1,0 +1,13 @@
+// The tables of control data sets that the reader consults, one per group of data sets.
+#pragma once
+
+#include <span>
+
+#include "frame/control_reader.h"
+
+// Every table of data sets, searched in order by letter and number.
+std::span<const DataSetTable> AllDataSetTables();
+
+extern const DataSetTable DataSetsF1to99;    // F 1 to F 99
+extern const DataSetTable DataSetsG;         // G
+extern const DataSetTable DataSetsLetters;   // B, H, I, K, L, M, N, P, S, T and W

@@ -1,0 +1,245 @@
+// Program entry and task driver: each character of F 2 (positions 0 to 9) names one task.
+#include "frame/task_driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mpi.h>
+
+#include "common/grid_records.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "frame/control_reader.h"
+#include "frame/log.h"
+
+TaskServices Tasks = BuiltInTaskServices();
+
+// Until the unstructured store exists the allocation step has nothing to allocate.
+static double AllocateNothing() { return 0.0; }
+
+TaskServices BuiltInTaskServices()
+{
+    TaskServices t{};
+    t.allocateUnstructuredArrays = AllocateNothing;
+    return t;
+}
+
+static const char* TaskName(char letter)
+{
+    switch (letter) {
+    case 'A': return "write koosurf";
+    case 'C': return "water-quality components";
+    case 'D': return "flow of one block";
+    case 'E': return "write compres";
+    case 'F': return "write con2res";
+    case 'G': return "groundwater";
+    case 'H': return "write unstruc";
+    case 'I': return "bed concentrations";
+    case 'K': return "bed roughness";
+    case 'L': return "shallow-water flow";
+    case 'M': return "write results";
+    case 'N': return "bed stresses or sand slide";
+    case 'O': return "read compres, con2res and fracres";
+    case 'R': return "read result files";
+    case 'S': return "sediment and morphology";
+    case 'U': return "read unstruc";
+    case 'V': return "bed interpolation from geodata";
+    case 'W': return "water flow";
+    case 'Y': return "grid generation";
+    default: return "unknown";
+    }
+}
+
+[[noreturn]] static void TaskNotAvailable(char letter, const char* routine)
+{
+    char what[160];
+    std::snprintf(what, sizeof what, "task %c (%s, %s)", letter, TaskName(letter), routine);
+    NotAvailableInThisBuild(what);
+}
+
+static int Call(int (*routine)(), char letter, const char* name)
+{
+    if (!routine) TaskNotAvailable(letter, name);
+    return routine();
+}
+
+// Characters that name no task are skipped, among them B, J, P, Q, T and Z.
+static bool IsTaskLetter(char c)
+{
+    return c >= 'A' && c <= 'Y' && !std::strchr("BJPQT", c);
+}
+
+// Before C, S and W of a transient run the time series is read again.
+static void ReadTimeSeriesIfTransient(char letter)
+{
+    if (TimeStep <= 1e-8) return;
+    if (Call(Tasks.readTimeiFile, letter, "ReadTimeiFile") > 0)
+        FatalExit(1, nullptr, "Error: reading the timei file failed; no further task runs\n");
+}
+
+// G 25: only the selected blocks are active; the last selected block sets the range ends.
+static void SelectFlowBlocks()
+{
+    if (NoBlockPassEntries <= 0) return;
+    FirstCell = 0;
+    for (int b = 1; b <= NoBlocks && b < MaxBlockRecords; ++b) BlockRecords[b].active = 0;
+    for (int k = 1; k <= NoBlockPassEntries && k < MaxBlockRecords; ++k) {
+        if (BlockPass[k] != 1) continue;
+        BlockRecord& r = BlockRecords[k];
+        if (FirstCell == 0) {
+            FirstCell = r.firstCell;
+            FirstSurface = r.firstSurface;
+            FirstBedCell = r.firstBedCell;
+        }
+        LastCell = r.lastCell;
+        LastSurface = r.lastSurface;
+        LastBedCell = r.lastBedCell;
+        r.active = 1;
+    }
+}
+
+static void RunFlowTask()
+{
+    ReadTimeSeriesIfTransient('W');
+    if (FlagTSC > 0)
+        FatalExit(-5, nullptr, "Error in control file. The F 37 data set should not be used\n"
+                               "when computing only water flow (F 2 W)\n\n");
+    InFlowTask = 1;
+    if (FlagTSC < 0)
+        FatalExit(-7, nullptr, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
+    SelectFlowBlocks();
+    FlowTaskKind = 1;
+    if (ModularSolver == 1) Call(Tasks.waterSolveModular, 'W', "WaterSolveModular");
+    else if (CoupledSolverMode >= 1) Call(Tasks.solveFlowCoupled, 'W', "SolveFlowCoupled");
+    else if (CoarseGridLevels >= 1) Call(Tasks.solveFlowGridLevels, 'W', "SolveFlowGridLevels");
+    else if (Hydrostatic == 0 && CoarseGridLevels == 0) Call(Tasks.waterSolve, 'W', "WaterSolve");
+    else if (Hydrostatic == 1) Call(Tasks.solveFlowHydrostatic, 'W', "SolveFlowHydrostatic");
+    else if (Hydrostatic == 3) Call(Tasks.solveFlow2DSpread, 'W', "SolveFlow2DSpread");
+    InFlowTask = 0;
+    FlowTaskKind = 0;
+}
+
+static void RunGridRead()
+{
+    ReadingInput = 1;
+    const int result = Call(Tasks.byLetter['U' - 'A'], 'U', "ReadUnstructure");
+    ReadingInput = 0;
+    if (result >= 0) return;             // 1 (no unstruc file) lets the run go on
+    const char* status = result == -58   ? " Error in x or y values in koomin file       "
+                         : result == -54 ? " Error on 2nd integer, G 1 data set "
+                         : result == -55 ? " Error on 1st integer, G 1 data set "
+                                         : " Error reading unstruc file  ";
+    FatalExit(1, status, "Error: reading the unstruc file failed (%d); no further task runs\n", result);
+}
+
+static void RunTask(char letter, int pass)
+{
+    int (*routine)() = Tasks.byLetter[letter - 'A'];
+    switch (letter) {
+    case 'C':
+        ReadTimeSeriesIfTransient('C');
+        InComponentsTask = 1;
+        Call(routine, 'C', "ComputeComponents");
+        InComponentsTask = 0;
+        break;
+    case 'E': case 'F': case 'H':
+        WritingOutput = 1;
+        Call(routine, letter, TaskName(letter));
+        WritingOutput = 0;
+        break;
+    case 'G':
+        if (GroundwaterMode == 1) Call(routine, 'G', "ComputeGroundwater");
+        break;
+    case 'M':
+        std::snprintf(OutputTitle, sizeof OutputTitle, "Written from initial");
+        WritingOutput = 1;
+        Call(routine, 'M', "WriteResults");
+        WritingOutput = 0;
+        break;
+    case 'N':
+        if (BedStabilityMode != 1 && BedStabilityMode != 2) break;
+        Call(Tasks.initializeSolverParameters, 'N', "InitializeSolverParameters");
+        if (BedStabilityMode == 1) Call(Tasks.computeBedStresses, 'N', "ComputeBedStresses");
+        else Call(Tasks.computeSandSlide, 'N', "ComputeSandSlide");
+        break;
+    case 'O': case 'R':
+        ReadingInput = 1;
+        Call(routine, letter, TaskName(letter));
+        ReadingInput = 0;
+        break;
+    case 'S':
+        ReadTimeSeriesIfTransient('S');
+        InMorphologyTask = 1;
+        FlowTaskKind = 2;
+        Call(routine, 'S', "morphology_tsc");
+        InMorphologyTask = 0;
+        FlowTaskKind = 0;
+        break;
+    case 'U':
+        if (pass == 1) RunGridRead();
+        break;
+    case 'W':
+        RunFlowTask();
+        break;
+    case 'X':
+        ExitProcess(0);
+    default:                             // A, D, I, K, L, V, Y: the task alone
+        Call(routine, letter, TaskName(letter));
+        break;
+    }
+}
+
+void RunTasks()
+{
+    kread();
+    ControlFileRead = 1;
+    if (Tasks.allocateUnstructuredArrays() < -0.01)
+        FatalExit(1, " Error in array allocation       ",
+                  "Error in allocation of arrays. The array size is probably\n"
+                  "larger than what is available of memory on your computer\n\n");
+
+    UnstrucWithoutBlockSuffix = std::memchr(RunChoice, 'A', 10) ? 1 : 0;
+    for (int pass = 1; pass <= RunChoicePasses; ++pass)
+        for (int p = 0; p < 10; ++p)
+            if (IsTaskLetter(RunChoice[p])) RunTask(RunChoice[p], pass);
+    SetStatusLine(" Initial run finished       ");
+
+    if (FlagTSC > 0 && TimeiDischargesInUse > 0 && NoMDataSets > 0)
+        FatalExit(-6, nullptr, "Error: Sediment inflow can not be specified in both the timei file and\n"
+                               "on the M data sets in the control file\n\n");
+}
+
+// A missing control file is created holding "no values given\n" (by rank 0 alone).
+static void EnsureControlFile()
+{
+    if (ProcessRank == 0) {
+        FILE* f = std::fopen("control", "r");
+        if (!f && (f = std::fopen("control", "w"))) std::fputs("no values given\n", f);
+        if (f) std::fclose(f);
+    }
+    if (ProcessCount > 1) MPI_Barrier(MPI_COMM_WORLD);
+}
+
+int FlumoMain(int argc, char** argv)
+{
+    for (int k = 0; k < 3990; ++k) {
+        UpstreamInterfaceCoef[k] = UpstreamInterfaceFluxes[k] = DownstreamInterfaceFluxes[k] = 0.0;
+        for (int row = 1; row <= 6; ++row) UpstreamInterfaceValues[row][k] = 0.0;
+    }
+    MPI_Init(&argc, &argv);
+    MPI_Comm_rank(MPI_COMM_WORLD, &ProcessRank);
+    FileBlockNumber = ProcessRank + 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &ProcessCount);
+    char host[MPI_MAX_PROCESSOR_NAME] = "";
+    int length = 0;
+    MPI_Get_processor_name(host, &length);
+    std::printf("%s: process %d of %d finished ok\n", host, ProcessRank + 1, ProcessCount);
+    std::fflush(stdout);
+    BuildLogFileName();
+
+    ControlFileRead = ReadingInput = WritingOutput = InFlowTask = 0;
+    InMorphologyTask = InComponentsTask = FlowTaskKind = GridChangedFlag = 0;
+    EnsureControlFile();
+    RunTasks();
+    MPI_Finalize();
+    return 0;
+}

@@ -1,0 +1,22 @@
+#include "helpers/run_flumo.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes)
+{
+    FlumoRun run;
+    run.dir = std::make_unique<WorkDir>(false);
+    for (const auto& [name, text] : files) run.dir->Write(name, text);
+
+    std::string launch = FLUMO_BINARY;
+    if (processes > 1)
+        launch = std::string(FLUMO_MPIEXEC) + " --oversubscribe -n " + std::to_string(processes) + " " + launch;
+    const std::string command = "cd '" + run.dir->Path().string() +
+                                "' && OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 " + launch +
+                                " > stdout.txt 2> stderr.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.output = run.dir->Read("stdout.txt");
+    return run;
+}

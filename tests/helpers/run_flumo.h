@@ -1,0 +1,19 @@
+// Runs the program flumo in a fresh directory, alone or under mpiexec, and keeps what it left.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "helpers/work_dir.h"
+
+struct FlumoRun {
+    int status = -1;                     // exit status as the shell sees it (0..255)
+    std::string output;                  // standard output
+    std::unique_ptr<WorkDir> dir;        // the directory with the files the run left
+    std::string File(const std::string& name) const { return dir->Read(name); }
+    bool Has(const std::string& name) const { return dir->Exists(name); }
+};
+
+// Writes `files` into a new directory and runs flumo there with `processes` processes.
+FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes = 1);
