@@ -8,4 +8,5 @@ void SetDefaultSettings()
     SetDefaultsF200to337();
     SetDefaultsG();
     SetDefaultsLetters();
+    SetDefaultsQ();
 }

@@ -6,5 +6,6 @@
 #include "common/settings_f200_337.h"
 #include "common/settings_g.h"
 #include "common/settings_letters.h"
+#include "common/settings_q.h"
 
 void SetDefaultSettings();
