@@ -47,9 +47,11 @@ static void CheckSettingCombinations()
     if (AcceleratedDeposition > 1e-10) AppendToLog("Using accellertated deposition routine\n");
 }
 
-// The bed fractions of distribution 0 must sum to 1, with or without sediment.
+// The bed fractions of distribution 0 must sum to 1, with or without sediment; a run without
+// sediment sizes has no fractions to sum.
 static void CheckGrainFractionSum()
 {
+    if (NoSizes <= 0) return;
     double s = 0.0;
     for (int size = 1; size <= NoSizes && size < MaxSizeSlots; ++size) s += GrainFraction[0][size];
     if (std::fabs(s - 1.0) > 1e-4)

@@ -1,0 +1,165 @@
+// The syntax of the control file: where data sets start, how values are read, what is refused.
+#include <cstring>
+#include <string>
+
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/structured_store.h"
+#include "helpers/reader_fixture.h"
+
+using ControlReader = StoreTest;
+
+TEST_F(ControlReader, NoDataSetGivesDefaultsAndHeadsTheLog)
+{
+    ASSERT_FALSE(ReadControl("no values given\n"));
+    EXPECT_EQ(1, RunChoicePasses);
+    EXPECT_EQ(300, NoGridLinesI);
+    EXPECT_EQ(11, NoLevels);
+    EXPECT_EQ(0, std::memcmp(RunChoice, std::string(20, '\0').data(), 20));
+    const std::string log = Log();
+    EXPECT_EQ(0u, log.find("FLUMO 2 2012 output file. MPI block no. 1\nIn kread \n\n"));
+    EXPECT_NE(std::string::npos, log.find("TurbulenceModel = 0 (F 24)\nNumber of threads: 0 (F 206)\n"));
+    EXPECT_NE(std::string::npos, log.find("Have allocated        19.37 Mbytes structured arrays\n"));
+    EXPECT_STREQ(" Have read data file    ", StatusLine);
+}
+
+TEST_F(ControlReader, DataSetsStartWhereverTheirLetterStands)
+{
+    // G 1 across three lines; F 20 after 40,000 comment characters; a lone F is comment text;
+    // a value that cannot be read stops G 1 and the next letter starts its own data set.
+    const std::string comment(40000, 'x');
+    ASSERT_FALSE(ReadControl("G 1\n 10\n 20 5 3 \n" + comment + " F F 20 4\n"));
+    EXPECT_EQ(10, NoGridLinesI);
+    EXPECT_EQ(20, NoGridLinesJ);
+    EXPECT_EQ(5, NoLevels);
+    EXPECT_EQ(3, NoSizes);
+    EXPECT_EQ(4, RunChoicePasses);
+
+    ResetStore();
+    ASSERT_FALSE(ReadControl("G 1 12 x F 20 2 lower-case comment\n"));
+    EXPECT_EQ(12, NoGridLinesI);
+    EXPECT_EQ(300, NoGridLinesJ);
+    EXPECT_EQ(2, RunChoicePasses);
+}
+
+TEST_F(ControlReader, NumbersWithoutACaseArePassedOver)
+{
+    ASSERT_FALSE(ReadControl("F 400 1\nG 70 2\nK 9 3\nW 9 4\nP 20 5\nP 17\nF 20 3\n"));
+    EXPECT_EQ(3, RunChoicePasses);
+}
+
+TEST_F(ControlReader, PNumberOfZeroOrLessIsRefused)
+{
+    for (const char* text : {"P 0\n", "P -3\n"}) {
+        SCOPED_TRACE(text);
+        ResetStore();
+        EXPECT_EQ(-1, ReadControl(text));
+        const int number = text[2] == '0' ? 0 : -3;
+        EXPECT_NE(std::string::npos,
+                  Log().find("Error in boogie file: data set P " + std::to_string(number) + " does not exist\n\n"));
+    }
+}
+
+TEST_F(ControlReader, TaskLettersKeepTheBlankAndTheLineEnd)
+{
+    ASSERT_FALSE(ReadControl("F 2 UWM\nF 20 2\n"));
+    EXPECT_EQ(std::string(" UWM\n"), std::string(RunChoice, 5));
+    EXPECT_EQ(' ', RunChoice[5]);                  // the rest is blank
+    EXPECT_EQ(2, RunChoicePasses);
+
+    ResetStore();                                  // a longer line: only 20 characters are stored
+    ASSERT_FALSE(ReadControl("F 2 ABCDEFGHIJKLMNOPQRSTUVW\n"));
+    EXPECT_EQ(std::string(" ABCDEFGHIJKLMNOPQRS"), std::string(RunChoice, 20));
+}
+
+TEST_F(ControlReader, OptionLettersSetTheirFlagsAndEndAtTheLineEnd)
+{
+    ASSERT_FALSE(ReadControl("F 7 PBAC\nF 20 5\n"));
+    EXPECT_EQ(1, ExtraFrictionMode);
+    EXPECT_EQ(1, ConcRijnVariant);
+    EXPECT_EQ(0, RunOptionA);
+    EXPECT_EQ(0, RunOptionC);
+    EXPECT_EQ(5, RunChoicePasses);
+
+    for (const char* text : {"F 7 F\n", "F 7 NS\n"}) {
+        SCOPED_TRACE(text);
+        ResetStore();
+        EXPECT_EQ(-1, ReadControl(text));
+        EXPECT_NE(std::string::npos, Log().find("Error for F 7 data set in control file\n"));
+    }
+}
+
+TEST_F(ControlReader, TitleKeepsSixtyEightCharacters)
+{
+    const std::string line(100, 'a');
+    ASSERT_FALSE(ReadControl("T" + line + "\nF 20 2\n"));
+    EXPECT_EQ(line.substr(0, 68) + " ", std::string(Title + 1));
+    EXPECT_EQ(2, RunChoicePasses);                 // the rest of the long line is comment text
+}
+
+TEST_F(ControlReader, GridSizesOutsideTheirRangesAreRefused)
+{
+    const struct { const char* text; bool ok; } cases[] = {
+        {"G 1 4 4 2 0\n", true},  {"G 1 3 10 11 1\n", false}, {"G 1 10 3 11 1\n", false},
+        {"G 1 10 10 1 1\n", false}, {"G 1 10 10 11 51\n", false}, {"G 1 10 10 11 -1\n", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        ResetStore();
+        const auto code = ReadControl(k.text);
+        if (k.ok) {
+            EXPECT_FALSE(code);
+        } else {
+            EXPECT_EQ(1, code);
+            EXPECT_NE(std::string::npos, Log().find("Input error for G 1 in control"));
+        }
+    }
+}
+
+TEST_F(ControlReader, TooManyLevelsAreRefusedBeforeAllocation)
+{
+    EXPECT_EQ(-2, ReadControl("G 1 10 10 998 1\n"));
+    EXPECT_NE(std::string::npos, Log().find("Error - increase zdistrib array, nz = 1000\n"));
+    EXPECT_EQ(nullptr, GridX);
+}
+
+// The second pass starts a B data set only where the first pass met a B outside every data set.
+static std::string BValuesSeen;
+static void RecordBDataSet(FILE* f)
+{
+    int block = -1;
+    if (std::fscanf(f, " %d", &block) == 1) BValuesSeen += std::to_string(block) + ";";
+}
+
+TEST_F(ControlReader, SecondPassReadsOnlyBDataSetsOutsideOtherValues)
+{
+    BDataSetReader = RecordBDataSet;
+    BValuesSeen.clear();
+    ASSERT_FALSE(ReadControl("T Bridge 7 title\nF 2 YB 8\nB 1 2 3 4 5\nxB 2 comment\n"));
+    EXPECT_EQ("1;2;", BValuesSeen);
+}
+
+TEST_F(ControlReader, DefaultStructuredGridFollowsTheWaterLevel)
+{
+    ASSERT_FALSE(ReadControl("G 1 10 5 11 1\n"));
+    ASSERT_NE(nullptr, ColumnLevels);
+    EXPECT_DOUBLE_EQ(11.0, GridX[11][6]);
+    EXPECT_DOUBLE_EQ(6.0, GridY[11][6]);
+    for (int k = 1; k <= 11; ++k) EXPECT_NEAR(0.1 * (k - 1), ColumnLevels[11][6][k], 1e-12);
+    EXPECT_DOUBLE_EQ(1.0, ColumnLevels[11][6][12]);
+    EXPECT_DOUBLE_EQ(-10.0, NodePlanes[3][11][6]);
+}
+
+TEST_F(ControlReader, AuxiliaryFilesThisBuildCannotReadAreRefused)
+{
+    for (const char* file : {"inflow", "inspace", "geodata"}) {
+        SCOPED_TRACE(file);
+        ResetStore();
+        dir.Write(file, "D 1 1 0 0 0 0 0\n");
+        EXPECT_EQ(1, ReadControl("F 20 1\n"));
+        EXPECT_NE(std::string::npos, Log().find("is not available in this build\n"));
+        std::remove((dir.Path() / file).c_str());
+    }
+    ASSERT_FALSE(ReadControl("F 20 1\n"));
+    EXPECT_NE(std::string::npos, Log().find("Have not used inflow file\n"));
+}

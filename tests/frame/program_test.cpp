@@ -1,0 +1,52 @@
+// Whole runs of flumo in a fresh directory: startup line, created files, exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers/run_flumo.h"
+
+static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Program, EmptyDirectoryRunsWithDefaults)
+{
+    const FlumoRun run = RunFlumo({});
+    EXPECT_EQ(0, run.status);
+    EXPECT_TRUE(run.output.ends_with(": process 1 of 1 finished ok\n")) << run.output;
+    EXPECT_EQ(std::string("no values given\n"), run.File("control"));
+    EXPECT_EQ(0u, run.File("boogie.mpi1").find("FLUMO 2 2012 output file. MPI block no. 1\nIn kread \n\n"));
+}
+
+TEST(Program, ExitStatusTellsSuccessFromFailure)
+{
+    const struct { const char* control; int status; const char* log; } cases[] = {
+        {"F 2 XW\n", 0, "Have not used inflow file\n"},
+        {"P 0\n", 255, "Error in boogie file: data set P 0 does not exist\n\n"},
+        {"G 1 3 300 11 1\n", 1, "Input error for G 1 in control"},
+        {"F 7 F\n", 255, "Error for F 7 data set in control file\n"},
+        {"F 2 W\n", 1, "is not available in this build\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.control);
+        const FlumoRun run = RunFlumo({{"control", k.control}});
+        EXPECT_EQ(k.status, run.status);
+        EXPECT_TRUE(Contains(run.File("boogie.mpi1"), k.log)) << run.File("boogie.mpi1");
+    }
+}
+
+TEST(Program, EveryProcessWritesItsOwnLog)
+{
+    const FlumoRun run = RunFlumo({}, 2);
+    EXPECT_EQ(0, run.status);
+    EXPECT_TRUE(Contains(run.output, "process 2 of 2 finished ok"));
+    EXPECT_EQ(std::string("no values given\n"), run.File("control"));
+    EXPECT_EQ(0u, run.File("boogie.mpi1").find("FLUMO 2 2012 output file. MPI block no. 1\n"));
+    EXPECT_EQ(0u, run.File("boogie.mpi2").find("FLUMO 2 2012 output file. MPI block no. 2\n"));
+}
+
+TEST(Program, TaskXEndsEveryProcessWithStatusZero)
+{
+    EXPECT_EQ(0, RunFlumo({{"control", "F 2 XW\n"}}, 2).status);
+    const FlumoRun failed = RunFlumo({{"control", "F 2 W\n"}}, 2);
+    EXPECT_NE(0, failed.status);
+    EXPECT_TRUE(Contains(failed.File("boogie.mpi1") + failed.File("boogie.mpi2"), "is not available in this build\n"));
+}

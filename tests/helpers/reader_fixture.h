@@ -1,0 +1,29 @@
+// A unit-test fixture with a fresh store and working directory, for tests that read a control file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/store.h"
+#include "frame/control_reader.h"
+#include "frame/task_driver.h"
+#include "helpers/fatal.h"
+#include "helpers/work_dir.h"
+
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest() { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = nullptr; }
+    ~StoreTest() override { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = nullptr; }
+
+    // Writes `control` and runs kread; the exit code when it ended the process.
+    std::optional<int> ReadControl(const std::string& text)
+    {
+        dir.Write("control", text);
+        return ExitCodeOf([] { kread(); });
+    }
+    std::string Log() const { return dir.Read("boogie.mpi1"); }
+
+    WorkDir dir;
+};
