@@ -167,6 +167,7 @@ void kread()
     std::fclose(f);
 
     // 5: checks, structured store; 6: second pass; 7: default grid and auxiliary files.
+    RepeatChecksAfterFirstPass();
     CompleteSettingsAfterFirstPass();
     ReadSecondPass(bPositions);
     CompleteSettingsAfterSecondPass();

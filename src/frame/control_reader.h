@@ -49,9 +49,12 @@ struct DataSetRow {
     void (*after)(DataSetContext&) = nullptr;  // side effects after a generic read
 };
 
+// A group of data sets; `afterFirstPass` repeats the checks that a later data set could make
+// stale (run once every data set of the first pass is known), nullptr when there are none.
 struct DataSetTable {
     const DataSetRow* rows;
     std::size_t size;
+    void (*afterFirstPass)() = nullptr;
 };
 
 // What a hand-written data-set reader sees.
