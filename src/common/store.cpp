@@ -8,12 +8,14 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/unstructured_store.h"
 
 
 void ResetStore()
 {
     SetDefaultSettings();
     ReleaseStructuredArrays();
+    ReleaseUnstructuredArrays();
     ClearReaderState();
     ProcessRank = 0;
     ProcessCount = 1;

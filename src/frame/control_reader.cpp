@@ -14,7 +14,7 @@
 #include "frame/control_datasets.h"
 #include "frame/log.h"
 
-void (*BDataSetReader)(FILE* control) = nullptr;
+void (*BDataSetReader)(FILE* control) = ReadBDataSet;
 
 bool Range::Holds(double v) const
 {

@@ -74,8 +74,10 @@ int ReadCharacterString(FILE* f, char* buffer, int first, int last);
 void kread();
 
 // The reader of the second pass's B data sets, at a B that the first pass met outside every
-// data set; nullptr passes them over.
+// data set (tests replace it); nullptr passes them over.
 extern void (*BDataSetReader)(FILE* control);
+// The B data set: block definitions, read from just after the letter.
+void ReadBDataSet(FILE* control);
 
 // The letters that start a data set in the first pass.
 bool IsFirstPassLetter(int c);

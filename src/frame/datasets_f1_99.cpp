@@ -39,10 +39,21 @@ static void ReadOptionLetters(DataSetContext& ctx)
     if (refused) FatalExit(-1, nullptr, "Error for F 7 data set in control file\n");
 }
 
+// F 65: the nest-link and connecting-surface capacities are at least 2.
+static void RaiseLinkCapacities(DataSetContext&)
+{
+    if (MaxNestLinks < 2) MaxNestLinks = 2;
+    if (MaxConnectingSurfaces < 2) MaxConnectingSurfaces = 2;
+}
+
 static const DataSetRow Rows[] = {
     {.letter = 'F', .number = 2, .read = ReadTaskLetters},
     {.letter = 'F', .number = 7, .read = ReadOptionLetters},
     {.letter = 'F', .number = 20, .format = "%d", .values = {Int(&RunChoicePasses, Above(0))}},
+    {.letter = 'F', .number = 65, .format = "%d %d %d %d %d",
+     .values = {Int(&MaxCeller, AtLeast(1)), Int(&MaxFlater, AtLeast(6)), Int(&MaxPoints, AtLeast(6)),
+                Int(&MaxNestLinks), Int(&MaxConnectingSurfaces)},
+     .message = "Error for F 65 in control: too low numbers", .after = RaiseLinkCapacities},
 };
 
 const DataSetTable DataSetsF1to99 = {Rows, sizeof Rows / sizeof Rows[0]};

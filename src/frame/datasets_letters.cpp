@@ -9,6 +9,8 @@ static void ReadTitle(DataSetContext& ctx)
     if (last >= 1) Title[last] = ' ';
 }
 
+void ReadBDataSet(FILE*) {}
+
 static const DataSetRow Rows[] = {
     {.letter = 'T', .number = AnyNumber, .read = ReadTitle},
 };

@@ -14,8 +14,8 @@
 
 class StoreTest : public ::testing::Test {
 protected:
-    StoreTest() { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = nullptr; }
-    ~StoreTest() override { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = nullptr; }
+    StoreTest() { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = ReadBDataSet; }
+    ~StoreTest() override { ResetStore(); Tasks = BuiltInTaskServices(); BDataSetReader = ReadBDataSet; }
 
     // Writes `control` and runs kread; the exit code when it ended the process.
     std::optional<int> ReadControl(const std::string& text)
