@@ -8,18 +8,16 @@
 #include "common/grid_records.h"
 #include "common/run_state.h"
 #include "common/settings.h"
+#include "common/unstructured_store.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
-// Until the unstructured store exists the allocation step has nothing to allocate.
-static double AllocateNothing() { return 0.0; }
-
 TaskServices BuiltInTaskServices()
 {
     TaskServices t{};
-    t.allocateUnstructuredArrays = AllocateNothing;
+    t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     return t;
 }
 
@@ -131,6 +129,15 @@ static void RunGridRead()
     FatalExit(1, status, "Error: reading the unstruc file failed (%d); no further task runs\n", result);
 }
 
+// After the bed concentrations of a sediment run the old time level starts from them (the total
+// in slot 0 is not copied).
+static void CopyConcentrationsToOld()
+{
+    if (FlagTSC <= 0 || !conc_old || NoSizes <= 0) return;
+    for (int s = 1; s <= NoSizes; ++s)
+        for (int c = 1; c <= NoCells; ++c) conc_old[s][c] = conc[s][c];
+}
+
 static void RunTask(char letter, int pass)
 {
     int (*routine)() = Tasks.byLetter[letter - 'A'];
@@ -180,9 +187,13 @@ static void RunTask(char letter, int pass)
     case 'W':
         RunFlowTask();
         break;
+    case 'I':
+        Call(routine, 'I', "concRijn");
+        CopyConcentrationsToOld();
+        break;
     case 'X':
         ExitProcess(0);
-    default:                             // A, D, I, K, L, V, Y: the task alone
+    default:                             // A, D, K, L, V, Y: the task alone
         Call(routine, letter, TaskName(letter));
         break;
     }

@@ -4,7 +4,7 @@
 // The routines that the driver calls, by letter or by step; nullptr marks a routine that this
 // build does not hold: reaching it ends the run with a log line saying so. Tests replace entries.
 struct TaskServices {
-    double (*allocateUnstructuredArrays)();  // megabytes allocated, -1 on failure
+    double (*allocateUnstructuredArrays)();  // bytes allocated, -1 on failure
     int (*readTimeiFile)();                  // 0, or a positive error code
     int (*byLetter[26])();                   // the task of a letter; W, N and X are the driver's own
     // task W, in the order in which the driver chooses them

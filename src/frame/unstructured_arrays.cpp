@@ -59,6 +59,7 @@ struct UnstructuredAllocation {
     template <class T>
     void Records(T*& p, size_t n)
     {
+        if (failure != Failure::None) return;
         Array(p, n);
         if (failure == Failure::Array) failure = Failure::Table;
     }
