@@ -3,6 +3,7 @@
 #include "frame/control_reader.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -18,7 +19,7 @@ void (*BDataSetReader)(FILE* control) = ReadBDataSet;
 
 bool Range::Holds(double v) const
 {
-    if (std::isnan(v)) return false;
+    if (!std::isfinite(v)) return false; // "inf" and "nan" are words, not values
     if (loOpen ? !(v > lo) : !(v >= lo)) return false;
     if (hiOpen ? !(v < hi) : !(v <= hi)) return false;
     return true;
@@ -65,19 +66,44 @@ static bool ValueAccepted(const DataSetValue& v)
     switch (v.type) {
     case 'd': return v.range.Holds(*static_cast<int*>(v.target));
     case 'f': return v.range.Holds(*static_cast<double*>(v.target));
-    case 'c': return !v.letters || std::strchr(v.letters, *static_cast<char*>(v.target));
+    case 'c': {
+        const char c = *static_cast<char*>(v.target);
+        return !v.letters || (c != '\0' && std::strchr(v.letters, c));
+    }
     default: return true;
     }
+}
+
+// The row's format with every "%d" read as "%ld", so that an integer beyond 32 bits is seen
+// instead of wrapping into the accepted range.
+static void WidenIntegerConversions(const char* format, char* out, std::size_t size)
+{
+    std::size_t k = 0;
+    for (const char* f = format; *f && k + 2 < size; ++f) {
+        out[k++] = *f;
+        if (f[0] == '%' && f[1] == 'd') out[k++] = 'l';
+    }
+    out[k] = '\0';
 }
 
 // The generic read: all values at once with the row's format, then the count and range checks.
 static void ReadGenericDataSet(DataSetContext& ctx)
 {
     const DataSetRow& row = ctx.row;
+    char format[256];
+    WidenIntegerConversions(row.format, format, sizeof format);
+    long wide[MaxDataSetValues] = {};
     void* p[MaxDataSetValues];
-    for (int i = 0; i < MaxDataSetValues; ++i) p[i] = row.values[i].target;
-    const int n = std::fscanf(ctx.file, row.format, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    for (int i = 0; i < MaxDataSetValues; ++i)
+        p[i] = row.values[i].type == 'd' ? static_cast<void*>(&wide[i]) : row.values[i].target;
+    const int n = std::fscanf(ctx.file, format, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
+                              p[11]);
     ctx.valuesRead = n < 0 ? 0 : n;
+    for (int i = 0; i < ctx.valuesRead && i < MaxDataSetValues; ++i) {
+        if (row.values[i].type != 'd') continue;
+        if (wide[i] < INT_MIN || wide[i] > INT_MAX) ctx.Fail();
+        *static_cast<int*>(row.values[i].target) = int(wide[i]);
+    }
     if (ctx.valuesRead < row.count) ctx.Fail();
     for (const DataSetValue& v : row.values)
         if (v.target && !ValueAccepted(v)) ctx.Fail();

@@ -31,7 +31,7 @@ inline DataSetValue Real(double* p, Range r = AnyValue()) { return {'f', p, r, n
 inline DataSetValue Letter(char* p, const char* accepted = nullptr) { return {'c', p, AnyValue(), accepted}; }
 
 constexpr int AnyNumber = -1000000;      // row serves every number of its letter
-constexpr int MaxDataSetValues = 8;
+constexpr int MaxDataSetValues = 12;
 
 struct DataSetContext;
 

@@ -163,3 +163,13 @@ TEST_F(ControlReader, AuxiliaryFilesThisBuildCannotReadAreRefused)
     ASSERT_FALSE(ReadControl("F 20 1\n"));
     EXPECT_NE(std::string::npos, Log().find("Have not used inflow file\n"));
 }
+
+TEST_F(ControlReader, IntegersBeyondThirtyTwoBitsAndInfiniteValuesAreRefused)
+{
+    // 4294967301 would wrap to 5, inside the accepted range; "inf" is a word, not a value.
+    EXPECT_EQ(1, ReadControl("G 1 4294967301 10 11 1\n"));
+    EXPECT_NE(std::string::npos, Log().find("Input error for G 1 in control"));
+    ResetStore();
+    EXPECT_EQ(1, ReadControl("F 17 inf\n"));
+    EXPECT_NE(std::string::npos, Log().find("Error for F 17 in control"));
+}
