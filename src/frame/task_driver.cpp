@@ -11,6 +11,7 @@
 #include "common/unstructured_store.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
+#include "grid/koosurf_export.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -18,6 +19,7 @@ TaskServices BuiltInTaskServices()
 {
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
+    t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
     return t;
 }
 
