@@ -10,6 +10,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "frame/auxiliary_inputs.h"
 #include "frame/log.h"
 
 static bool FileExists(const char* name)
@@ -61,8 +62,7 @@ static void CheckGrainFractionSum()
 
 void CompleteSettingsAfterFirstPass()
 {
-    if (!W1Read && FileExists("geodata"))
-        NotAvailableInThisBuild("the level range from the geodata file (give a W 1 data set)");
+    if (!W1Read) ReadGeodataLevelRange();
     AppendToLog("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
     if (NumThreads == 0) {
         omp_set_num_threads(1);
@@ -105,11 +105,8 @@ static void SetDefaultStructuredGrid()
 void CompleteSettingsAfterSecondPass()
 {
     SetDefaultStructuredGrid();
-    if (CyclicRead == 0 && CyclicInterval > 0) {
-        if (FileExists("cyclic")) NotAvailableInThisBuild("reading the cyclic file");
-        AppendToLog("Have not used cyclic file\n");
-    }
-    if (FileExists("inflow")) NotAvailableInThisBuild("reading the inflow file");
-    AppendToLog("Have not used inflow file\n");
-    if (FileExists("inspace")) NotAvailableInThisBuild("reading the inspace file");
+    if (CyclicRead == 0 && CyclicInterval > 0) ReadCyclicFile();
+    ReadInflowFile();
+    ClearTimeiOutputEvents();            // the O data sets of timei start from empty records
+    ReadInspaceFile();
 }

@@ -150,18 +150,18 @@ TEST_F(ControlReader, DefaultStructuredGridFollowsTheWaterLevel)
     EXPECT_DOUBLE_EQ(-10.0, NodePlanes[3][11][6]);
 }
 
-TEST_F(ControlReader, AuxiliaryFilesThisBuildCannotReadAreRefused)
+TEST_F(ControlReader, AuxiliaryFilesAreReadWhenPresent)
 {
-    for (const char* file : {"inflow", "inspace", "geodata"}) {
-        SCOPED_TRACE(file);
-        ResetStore();
-        dir.Write(file, "D 1 1 0 0 0 0 0\n");
-        EXPECT_EQ(1, ReadControl("F 20 1\n"));
-        EXPECT_NE(std::string::npos, Log().find("is not available in this build\n"));
-        std::remove((dir.Path() / file).c_str());
-    }
     ASSERT_FALSE(ReadControl("F 20 1\n"));
     EXPECT_NE(std::string::npos, Log().find("Have not used inflow file\n"));
+    EXPECT_EQ(std::string::npos, Log().find("Inspace file read"));
+
+    ResetStore();
+    dir.Write("inflow", "D 1 1 0 0 0 0 0\n");
+    dir.Write("inspace", "A 1\n");
+    ASSERT_FALSE(ReadControl("F 20 1\n"));
+    EXPECT_NE(std::string::npos,
+              Log().find("Have read 1 points in a 1 x 1 array from inflow file\nInspace file read: \n"));
 }
 
 TEST_F(ControlReader, IntegersBeyondThirtyTwoBitsAndInfiniteValuesAreRefused)
