@@ -9,13 +9,16 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
-
+#include "geometry/geodata.h"
+#include "grid/grid_work_maps.h"
 
 void ResetStore()
 {
     SetDefaultSettings();
     ReleaseStructuredArrays();
     ReleaseUnstructuredArrays();
+    ReleaseGeodataArrays();
+    ResetGridWorkState();
     ClearReaderState();
     ProcessRank = 0;
     ProcessCount = 1;

@@ -11,6 +11,8 @@
 #include "common/unstructured_store.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
+#include "geometry/geodata.h"
+#include "grid/grid_generator.h"
 #include "grid/koosurf_export.h"
 
 TaskServices Tasks = BuiltInTaskServices();
@@ -20,6 +22,8 @@ TaskServices BuiltInTaskServices()
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
+    t.byLetter['Y' - 'A'] = Unstructure;
     return t;
 }
 
