@@ -1,0 +1,79 @@
+// Diagnostic of the grid topology over the active cells: one line in the shared log boogie per
+// failed test, 36 tests per cell in code order; nothing is changed.
+#include "geometry/topology_check.h"
+
+#include <cstdio>
+
+#include "common/run_state.h"
+#include "common/unstructured_store.h"
+#include "frame/log.h"
+
+namespace {
+
+// Entry of a per-cell or per-surface array, or -1 (never a cell or point) for an index outside it.
+int CellEntry(const int* a, int c) { return (c >= 0 && c <= NoCells) ? a[c] : -1; }
+int SurfaceEntry(const int* a, int s) { return (s >= 0 && s <= NoSurfaces) ? a[s] : -1; }
+
+// One line in boogie, opened and closed for it; when boogie cannot be opened the line goes to
+// the process log instead.
+void LogGridError(int code, int c)
+{
+    FILE* f = std::fopen("boogie", "a");
+    if (!f) {
+        AppendToLog("Error %d in grid for cell %d\n", code, c);
+        return;
+    }
+    std::fprintf(f, "Error %d in grid for cell %d\n", code, c);
+    std::fclose(f);
+}
+
+// A neighbour link must come back to c, or lead nowhere.
+void CheckMutual(int code, int c, const int* there, const int* back)
+{
+    const int v = CellEntry(back, CellEntry(there, c));
+    if (v != c && v != 0) LogGridError(code, c);
+}
+
+void CheckSurfaceCell(int code, int c, const int* side, const int* cellOfSurface)
+{
+    if (SurfaceEntry(cellOfSurface, CellEntry(side, c)) != c) LogGridError(code, c);
+}
+
+// Corners Fpoint1..4 of the surface on one side of c against the cell corners named in `corner`.
+void CheckSurfaceCorners(int firstCode, int c, const int* side, const int* const cellPoint[9], const int corner[4])
+{
+    const int s = CellEntry(side, c);
+    const int* const surfacePoint[4] = {Fpoint1, Fpoint2, Fpoint3, Fpoint4};
+    for (int k = 0; k < 4; ++k)
+        if (SurfaceEntry(surfacePoint[k], s) != cellPoint[corner[k]][c]) LogGridError(firstCode + k, c);
+}
+
+}  // namespace
+
+void CheckGridTopology()
+{
+    const int* const cellPoint[9] = {nullptr, Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+    static const int east[4] = {2, 3, 7, 6}, south[4] = {1, 5, 6, 2}, west[4] = {1, 4, 8, 5};
+    static const int north[4] = {4, 8, 7, 3}, bottom[4] = {1, 2, 3, 4}, top[4] = {5, 6, 7, 8};
+    const int first = FirstCell < 1 ? 1 : FirstCell, last = LastCell > NoCells ? NoCells : LastCell;
+    for (int c = first; c <= last; ++c) {
+        CheckMutual(1, c, Ccells, Ccelln);
+        CheckMutual(2, c, Ccelln, Ccells);
+        CheckMutual(3, c, Ccellw, Ccelle);
+        CheckMutual(4, c, Ccelle, Ccellw);
+        CheckMutual(5, c, Ccellb, Ccellt);
+        CheckMutual(6, c, Ccellt, Ccellb);
+        CheckSurfaceCell(7, c, Csurfe, Fcell1);
+        CheckSurfaceCell(8, c, Csurfn, Fcell1);
+        CheckSurfaceCell(9, c, Csurft, Fcell1);
+        CheckSurfaceCell(10, c, Csurfw, Fcell2);
+        CheckSurfaceCell(11, c, Csurfs, Fcell2);
+        CheckSurfaceCell(12, c, Csurfb, Fcell2);
+        CheckSurfaceCorners(13, c, Csurfe, cellPoint, east);
+        CheckSurfaceCorners(17, c, Csurfs, cellPoint, south);
+        CheckSurfaceCorners(21, c, Csurfw, cellPoint, west);
+        CheckSurfaceCorners(25, c, Csurfn, cellPoint, north);
+        CheckSurfaceCorners(29, c, Csurfb, cellPoint, bottom);
+        CheckSurfaceCorners(33, c, Csurft, cellPoint, top);
+    }
+}

@@ -1,0 +1,112 @@
+// The equation being solved, its per-equation residual tables, the guard of the solved-variable
+// pointers, and SolveEquation: porous blocks, the sequential point solver, thread slices swept at
+// once (asynchronous block Gauss-Seidel) or the five-variable sweep, each with a fixed sweep count.
+#include "solver/equation_system.h"
+
+#include <cstdio>
+
+#include "common/grid_records.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/unstructured_store.h"
+#include "frame/log.h"
+#include "solver/point_solver.h"
+
+int Equation = 0;
+double ResidualNorm[EquationSlots];
+double MaxResidual[EquationSlots];
+
+void CutSlice(int first, int last, int count, int t, int& start, int& end)
+{
+    const int s = (last - first + 1) / count;
+    start = first + s * (t - 1);
+    end = t == count ? last : first + s * t - 1;
+}
+
+SolvedVariable::SolvedVariable(double* values, double* oldValues) : savedCf_(Cf), savedCfOld_(Cf_old)
+{
+    Cf = values;
+    Cf_old = oldValues ? oldValues : CfOldOwn;
+}
+
+SolvedVariable::~SolvedVariable()
+{
+    Cf = savedCf_;
+    Cf_old = savedCfOld_;
+}
+
+// Solver families that this build does not hold yet: a setting that selects one for the equation
+// being solved ends the run instead of being passed over.
+static void RefuseSolversNotInThisBuild()
+{
+    char what[120];
+    const int acceleration = SolverAcceleration[Equation];
+    if (acceleration >= 1 && acceleration <= 3) {
+        std::snprintf(what, sizeof what, "K 5 %d (block correction of equation %d)", acceleration, Equation);
+        NotAvailableInThisBuild(what);
+    }
+    if (MultigridMode > 0) {
+        std::snprintf(what, sizeof what, "F 168 %d (multigrid correction)", MultigridMode);
+        NotAvailableInThisBuild(what);
+    }
+    if (EpsilonVerticalLines == 1 && Equation == 6) {
+        std::snprintf(what, sizeof what, "F 186 %d (vertical-line solver of epsilon)", EpsilonVerticalLines);
+        NotAvailableInThisBuild(what);
+    }
+}
+
+// Every slice of FirstCell..LastCell swept at once, in place, n sweeps each; a cell next to
+// another slice reads that slice's values while its thread writes them (relaxed atomics).
+static void SweepSlicesAtOnce(int n)
+{
+    const int slices = NumThreads;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static) num_threads(slices)
+    for (int t = 1; t <= slices; ++t) {
+        int start, end;
+        CutSlice(first, last, slices, t, start, end);
+        SweepGaussSeidelShared(start, end, n);
+    }
+}
+
+void SolveEquation()
+{
+    if (Equation < 0 || Equation >= EquationSlots)
+        FatalExit(1, " Solving equation", "Error in SolveEquation: equation %d, accepted 0 to %d\n", Equation,
+                  EquationSlots - 1);
+    RefuseSolversNotInThisBuild();
+    const int n = 3 * SolverIterations[Equation];
+    if (Cf) Cf[0] = 0.0;                                 // a missing neighbour reads entry 0
+
+    const BlockRecord& porous = BlockRecords[2];
+    if (PorousBlockMode > 1 && porous.porousFlag > 0 && Equation >= 1 && Equation <= 3 && CwetStatus) {
+        SweepGaussSeidel(porous.firstCell, porous.lastCell, n);
+        SweepGaussSeidel(BlockRecords[1].firstCell, BlockRecords[1].lastCell, n);
+        return;
+    }
+    if (PorousBlockMode == 1) {
+        SweepGaussSeidel(BlockRecords[1].firstCell, BlockRecords[1].lastCell, n);
+        return;
+    }
+    if (SolverType > 20) {
+        char what[80];
+        std::snprintf(what, sizeof what, "F 164 %d (threaded equation solvers)", SolverType);
+        NotAvailableInThisBuild(what);
+    }
+    if ((NumThreads == 0 && CoupledSolverMode == 0) || ThreadSwitches[8] == 1) {
+        SweepGaussSeidel(FirstCell, LastCell, n);
+        return;
+    }
+    if (NumThreads > 0) {
+        // one slice is the whole range: the plain sweep gives the same result
+        if (NumThreads == 1) SweepGaussSeidel(FirstCell, LastCell, n);
+        else if (LastCell >= FirstCell && n >= 1) SweepSlicesAtOnce(n);
+        return;
+    }
+    if (CoupledSolverMode == 1) {
+        for (int v = 0; v < 5; ++v) CfCoupled[v][0] = 0.0;
+        SweepFiveVariables(FirstCell, LastCell, n);
+        return;
+    }
+    SweepGaussSeidel(FirstCell, LastCell, n);
+}
