@@ -3,24 +3,9 @@
 
 #include "common/settings.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/text.h"
 
 using DataSetsF100to199 = StoreTest;
-
-namespace {
-struct RefusedCase {
-    const char* accepted;   // a control text that reads
-    const char* refused;    // one that ends the run with `message` and status 1
-    const char* message;
-};
-}  // namespace
-
-// Log text after the two header lines, where the failure message stands.
-static std::string AfterHeader(const std::string& log)
-{
-    const std::string header = "In kread \n\n";
-    const auto p = log.find(header);
-    return p == std::string::npos ? log : log.substr(p + header.size());
-}
 
 TEST_F(DataSetsF100to199, EachCheckedDataSetAcceptsAndRefuses)
 {
@@ -88,14 +73,7 @@ TEST_F(DataSetsF100to199, EachCheckedDataSetAcceptsAndRefuses)
         {"F 193 -1\n", "F 193 x\n", "Error for F 193 in control\n"},
         {"F 198 -5\n", "F 198 x\n", "Error for F 198 in control\n"},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.refused);
-        ResetStore();
-        EXPECT_FALSE(ReadControl(k.accepted)) << k.accepted << AfterHeader(Log());
-        ResetStore();
-        EXPECT_EQ(1, ReadControl(k.refused));
-        EXPECT_EQ(k.message, AfterHeader(Log()));   // exactly, line end or none
-    }
+    for (const auto& k : cases) ExpectAcceptedThenRefused(k);
 }
 
 TEST_F(DataSetsF100to199, ValuesReachTheirSettings)

@@ -7,20 +7,9 @@
 
 #include "common/settings.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/text.h"
 
 using DataSetsF1to99 = StoreTest;
-
-static bool EndsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-static int CountOf(const std::string& s, const std::string& part)
-{
-    int n = 0;
-    for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
-    return n;
-}
 
 TEST_F(DataSetsF1to99, ChecksAcceptTheirRangeAndRefuseTheRestWithTheirMessage)
 {

@@ -9,27 +9,10 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/text.h"
 #include "helpers/run_flumo.h"
 
 using DataSetsF200to337 = StoreTest;
-
-namespace {
-struct RefusedCase {
-    const char* accepted;   // a control text that reads
-    const char* refused;    // one that ends the run with `message` and status 1
-    const char* message;
-};
-}  // namespace
-
-// Log text after the two header lines, where the failure message stands.
-static std::string AfterHeader(const std::string& log)
-{
-    const std::string header = "In kread \n\n";
-    const auto p = log.find(header);
-    return p == std::string::npos ? log : log.substr(p + header.size());
-}
-
-static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(DataSetsF200to337, EachCheckedDataSetAcceptsAndRefuses)
 {
@@ -186,14 +169,7 @@ TEST_F(DataSetsF200to337, EachCheckedDataSetAcceptsAndRefuses)
         {"F 330 0 1e8\n", "F 330 1.1e8 0\n", "Error for F 330 in control\n"},
         {"F 330 0 1e8\n", "F 330 0 -1.1e8\n", "Error for F 330 in control\n"},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.refused);
-        ResetStore();
-        EXPECT_FALSE(ReadControl(k.accepted)) << k.accepted << AfterHeader(Log());
-        ResetStore();
-        EXPECT_EQ(1, ReadControl(k.refused));
-        EXPECT_EQ(k.message, AfterHeader(Log()));   // exactly, line end or none
-    }
+    for (const auto& k : cases) ExpectAcceptedThenRefused(k);
 }
 
 TEST_F(DataSetsF200to337, ValuesReachTheirSettings)

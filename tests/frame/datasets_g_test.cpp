@@ -6,21 +6,9 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/text.h"
 
 using DataSetsG = StoreTest;
-
-// A refusal ends the read at once, so its message is the last text of the log.
-static bool EndsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-static int Occurrences(const std::string& s, const std::string& part)
-{
-    int n = 0;
-    for (std::size_t p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
-    return n;
-}
 
 // Every case runs on a 10 x 8 grid of 4 levels and 2 sediment sizes.
 TEST_F(DataSetsG, AcceptOrRefuseTheirValues)
@@ -227,13 +215,13 @@ TEST_F(DataSetsG, SedimentLetterWithoutMultiLayerBedIsReportedAndReadingGoesOn)
     const std::string report =
         "Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n";
     ASSERT_FALSE(ReadControl("G 24 1 N 0 1\nF 20 3\n"));
-    EXPECT_EQ(1, Occurrences(Log(), report));
+    EXPECT_EQ(1, CountOf(Log(), report));
     EXPECT_EQ('N', OutputVariables[0].letter);
     EXPECT_EQ(3, RunChoicePasses);
 
     ResetStore();
     ASSERT_FALSE(ReadControl("F 37 3\nF 64 11\nG 24 1 N 0 1\n"));
-    EXPECT_EQ(0, Occurrences(Log(), report));
+    EXPECT_EQ(0, CountOf(Log(), report));
 }
 
 TEST_F(DataSetsG, BlockPassEntryKBelongsToBlockK)
@@ -250,7 +238,7 @@ TEST_F(DataSetsG, BlockPassEntryKBelongsToBlockK)
 TEST_F(DataSetsG, ThreadSwitchesReportEachRefusedIntegerAndReadingGoesOn)
 {
     ASSERT_FALSE(ReadControl("G 50 0 0 5 0 0 0 1 0 0 2\nF 20 3\n"));
-    EXPECT_EQ(1, Occurrences(Log(), "Error for G 50 data set in control file\n"));
+    EXPECT_EQ(1, CountOf(Log(), "Error for G 50 data set in control file\n"));
     EXPECT_NE(std::string::npos, Log().find("Error for G 50 data set in control file\nInteger no. 2 = 5\n"));
     EXPECT_EQ(1, ThreadSwitches[6]);
     EXPECT_EQ(2, ThreadSwitches[9]);
@@ -258,7 +246,7 @@ TEST_F(DataSetsG, ThreadSwitchesReportEachRefusedIntegerAndReadingGoesOn)
 
     ResetStore();                                 // a short list: every missing integer is reported
     ASSERT_FALSE(ReadControl("G 50 1 2\nF 20 4\n"));
-    EXPECT_EQ(8, Occurrences(Log(), "Error for G 50 data set in control file\n"));
+    EXPECT_EQ(8, CountOf(Log(), "Error for G 50 data set in control file\n"));
     EXPECT_NE(std::string::npos, Log().find("Integer no. 9 = 0\n"));
     EXPECT_EQ(1, ThreadSwitches[0]);
     EXPECT_EQ(2, ThreadSwitches[1]);

@@ -6,21 +6,9 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/text.h"
 
 using DataSetsLetters = StoreTest;
-
-// A refusal ends the read at once, so its message is the last text of the log.
-static bool EndsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-static int Occurrences(const std::string& s, const std::string& part)
-{
-    int n = 0;
-    for (std::size_t p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
-    return n;
-}
 
 // Every case runs on a 10 x 8 grid of 4 levels and 2 sediment sizes.
 TEST_F(DataSetsLetters, AcceptOrRefuseTheirValues)
@@ -278,7 +266,7 @@ TEST_F(DataSetsLetters, FractionOfAnotherDistributionIsReportedAndDropped)
     const char* warning = "Input error for N data set in control file: in FLUMO 2 there is only\n"
                           "one grain size distribution for the N data sets, and it has number 0.\n"
                           "If you want a spatially varying grain size distribution, use the fracres file\n\n";
-    EXPECT_EQ(1, Occurrences(Log(), warning));
+    EXPECT_EQ(1, CountOf(Log(), warning));
     EXPECT_DOUBLE_EQ(0.25, GrainFraction[0][1]);
     EXPECT_DOUBLE_EQ(0.75, GrainFraction[0][2]);
     EXPECT_DOUBLE_EQ(0.0, GrainFraction[1][1]);
@@ -289,7 +277,7 @@ TEST_F(DataSetsLetters, FractionOfAnotherDistributionIsReportedAndDropped)
 TEST_F(DataSetsLetters, EveryInflowConcentrationPerSizeIsWarnedOf)
 {
     ASSERT_FALSE(ReadControl("G 1 10 8 4 2\nI 0 0.2 I 2 0.3\nF 20 3\n"));
-    EXPECT_EQ(2, Occurrences(Log(), "Warning, the values on the I data set in the control file are not used in "
+    EXPECT_EQ(2, CountOf(Log(), "Warning, the values on the I data set in the control file are not used in "
                                     "FLUMO 2\nUse the timei file or the M data set instead\n\n"));
     EXPECT_DOUBLE_EQ(0.2, InflowConcI[0]);
     EXPECT_DOUBLE_EQ(0.3, InflowConcI[2]);
@@ -297,7 +285,7 @@ TEST_F(DataSetsLetters, EveryInflowConcentrationPerSizeIsWarnedOf)
 
     ResetStore();                                 // a refused size is not warned of
     EXPECT_EQ(1, ReadControl("G 1 10 8 4 2\nI 3 0.2\n"));
-    EXPECT_EQ(0, Occurrences(Log(), "Warning, the values on the I data set"));
+    EXPECT_EQ(0, CountOf(Log(), "Warning, the values on the I data set"));
 }
 
 TEST_F(DataSetsLetters, ShortDataSetsLeaveTheNextLetterToItsOwnDataSet)

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "helpers/run_flumo.h"
-
-static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+#include "helpers/text.h"
 
 TEST(Program, EmptyDirectoryRunsWithDefaults)
 {

@@ -10,7 +10,15 @@
 #include "frame/control_reader.h"
 #include "frame/task_driver.h"
 #include "helpers/fatal.h"
+#include "helpers/text.h"
 #include "helpers/work_dir.h"
+
+// A data set that reads, and one that ends the run with `message` (exactly) and status 1.
+struct RefusedCase {
+    const char* accepted;
+    const char* refused;
+    const char* message;
+};
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -24,6 +32,16 @@ protected:
         return ExitCodeOf([] { kread(); });
     }
     std::string Log() const { return dir.Read("boogie.mpi1"); }
+
+    void ExpectAcceptedThenRefused(const RefusedCase& k)
+    {
+        SCOPED_TRACE(k.refused);
+        ResetStore();
+        EXPECT_FALSE(ReadControl(k.accepted)) << k.accepted << AfterHeader(Log());
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(k.refused));
+        EXPECT_EQ(k.message, AfterHeader(Log()));   // exactly, line end or none
+    }
 
     WorkDir dir;
 };
