@@ -11,8 +11,6 @@ using AuxiliaryInputs = StoreTest;
 
 namespace {
 
-bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // Lines "k U k eps" for levels 1..n.
 std::string CyclicLines(int n)
 {

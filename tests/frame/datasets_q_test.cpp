@@ -10,11 +10,6 @@ using DataSetsQ = StoreTest;
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The values of a process: `comps` components 0, 1, ... and `coefs` coefficients 1.5, 2.5, ...
 std::string ProcessValues(int comps, int coefs)
 {

@@ -16,15 +16,6 @@
 
 namespace {
 
-bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-int Count(const std::string& s, const std::string& part)
-{
-    int n = 0;
-    for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
-    return n;
-}
-
 std::string Point(double x, double y, double z)
 {
     return "E " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
@@ -102,7 +93,7 @@ TEST_F(GeodataTest, PointsOnOneSideGiveTheApproximateValueAndTheSkewWarning)
     EXPECT_NEAR(2.0, ColumnLevels[6][6][1], 1e-12);
     const std::string log = BedLog();
     EXPECT_TRUE(Contains(log, "\nWarning, using approximate value for i,j=5 5\nWarning, scewed value for i,j=5 5\n"));
-    EXPECT_EQ(4, Count(log, "Warning, scewed value"));
+    EXPECT_EQ(4, CountOf(log, "Warning, scewed value"));
     EXPECT_FALSE(Contains(log, "null value"));
 }
 
@@ -122,8 +113,8 @@ TEST_F(GeodataTest, WithoutGeodataEveryNodeGetsLevelZeroAndBothWarnings)
         const std::string log = BedLog();
         EXPECT_EQ(geodata == nullptr, Contains(log, "Could not open file geodata\n"));
         EXPECT_TRUE(Contains(log, "\nWarning, null value first loop for i,j=3 4\nWarning, scewed value for i,j=3 4\n"));
-        EXPECT_EQ(12, Count(log, "null value first loop"));
-        EXPECT_EQ(12, Count(log, "Warning, scewed value"));
+        EXPECT_EQ(12, CountOf(log, "null value first loop"));
+        EXPECT_EQ(12, CountOf(log, "Warning, scewed value"));
     }
 }
 
@@ -222,7 +213,7 @@ TEST_F(GeodataTest, ThreadedAndSequentialPathsGiveTheSameLevelsAndLog)
     run(4, threaded, threadedLog);
     EXPECT_EQ(sequential, threaded);
     EXPECT_EQ(sequentialLog, threadedLog);
-    EXPECT_EQ(100 + 6 * 8, Count(sequentialLog, "Details point") + Count(sequentialLog, "Using exact value"));
+    EXPECT_EQ(100 + 6 * 8, CountOf(sequentialLog, "Details point") + CountOf(sequentialLog, "Using exact value"));
     EXPECT_NE(-1.0, sequential[2 * 12 + 2]);
 }
 
