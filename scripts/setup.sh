@@ -9,6 +9,8 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v mpicxx >/dev/null 2>&1 || missing+=(libopenmpi-dev)
 command -v mpiexec >/dev/null 2>&1 || missing+=(openmpi-bin)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+# the tests read the graphics files with VTK's own readers, through Debian's python3
+/usr/bin/python3 -c "import vtk" >/dev/null 2>&1 || missing+=(python3-vtk9)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   sudo=""
