@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <omp.h>
 
 #include "common/grid_records.h"
@@ -16,6 +15,7 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "grid/grid_work_maps.h"
+#include "physics/discharge_groups.h"
 
 namespace {
 
@@ -217,9 +217,8 @@ void UpdateGroupCellLists()
     std::fill(Cgroup + 1, Cgroup + std::max(NoCells, 0) + 1, 0);
     for (int g = 1; g < MaxDischargeGroups; ++g) {
         if (!CarriesDischarge(DischargeGroups[g])) continue;
-        char what[96];
-        std::snprintf(what, sizeof what, "the surfaces of discharge group %d (AssignDischargeGroupSurfaces)", g);
-        NotAvailableInThisBuild(what);
+        DischargeGroups[g].noSurfaces = 0;
+        AssignDischargeGroupSurfaces(g);
     }
     GridRegenerated = 0;
 }

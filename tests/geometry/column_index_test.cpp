@@ -226,8 +226,6 @@ TEST_F(ColumnIndex, RefusesWhatItCannotIndexOrThisBuildCannotDoYet)
         {"nested block, no Bparent", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; Bparent = nullptr; }, nullptr},
         {"regenerated, Iter 2", [] { GridRegenerated = 1; Iter = 2; }, "InterpolateGrid"},
         {"regenerated, steady", [] { GridRegenerated = 1; Iter = 2; Cu_old = nullptr; }, nullptr},
-        {"group with discharge and points",
-         [] { DischargeGroups[4].discharge = -3.0; DischargeGroups[4].xyno = 1; }, "discharge group 4"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

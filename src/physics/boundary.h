@@ -1,0 +1,21 @@
+// Inflow, outflow and block-interface conditions of the equation being assembled, the discharge
+// in force of every discharge group and the outflow that keeps the water balance.
+#pragma once
+
+// Simulated time of the run, s; advanced by the transient drivers.
+extern double stime;
+
+// For the equation `Equation`: sets GroupDischarge (time series, records, outflow rating), marks
+// the inflow (+g) and outflow (-g) cells in Cgroup, keeps the cyclic inflow profiles and adds the
+// inflow terms of every inflow group to Cap and Csource. With one process no interface message
+// is sent; the exchange with neighbouring blocks is refused in this build.
+void boundary();
+
+// GroupDischarge[1..9] in l/s for the current stime: interpolated in the timei discharges (m3/s)
+// when they are in use, else the group records' discharges.
+void SetGroupDischarges();
+
+// Outflow of group g (1..9) that keeps the water balance, l/s, never negative: the discharges of
+// the other groups (G 7 outflows subtracted) plus the stored water released since the last
+// surface update.
+double ComputeBalancingDischarge(int g);
