@@ -10,6 +10,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "geometry/geodata.h"
+#include "physics/transient_terms.h"
 #include "grid/grid_work_maps.h"
 
 void ResetStore()
@@ -17,6 +18,7 @@ void ResetStore()
     SetDefaultSettings();
     ReleaseStructuredArrays();
     ReleaseUnstructuredArrays();
+    Cf_old2 = nullptr;                   // points into the old-value arrays just released
     ReleaseGeodataArrays();
     ResetGridWorkState();
     ClearReaderState();
