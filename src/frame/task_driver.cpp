@@ -9,11 +9,16 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "flow/solver_setup.h"
+#include "flow/water_solve.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
 #include "geometry/geodata.h"
+#include "geometry/grid_file_reader.h"
+#include "geometry/grid_file_writer.h"
 #include "grid/grid_generator.h"
 #include "grid/koosurf_export.h"
+#include "output/result_file.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -22,8 +27,17 @@ TaskServices BuiltInTaskServices()
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['H' - 'A'] = [] {
+        const int result = WriteUnstructFile();
+        if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
+        return result;
+    };
+    t.byLetter['R' - 'A'] = readres;
+    t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;
+    t.waterSolve = WaterSolve;
+    t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     return t;
 }
 
@@ -101,6 +115,43 @@ static void SelectFlowBlocks()
     }
 }
 
+// The driver of task W as F 328, F 170, F 152 and F 68 choose it, with the data set that chose it
+// (none for WaterSolve); no routine at all for another F 68 value.
+struct FlowDriver {
+    int (*routine)();
+    const char* name;
+    const char* dataSet;
+    int value;
+};
+
+static FlowDriver SelectedFlowDriver()
+{
+    if (ModularSolver == 1) return {Tasks.waterSolveModular, "WaterSolveModular", "F 328", ModularSolver};
+    if (CoupledSolverMode >= 1) return {Tasks.solveFlowCoupled, "SolveFlowCoupled", "F 170", CoupledSolverMode};
+    if (CoarseGridLevels >= 1) return {Tasks.solveFlowGridLevels, "SolveFlowGridLevels", "F 152", CoarseGridLevels};
+    if (Hydrostatic == 0) return {Tasks.waterSolve, "WaterSolve", nullptr, 0};
+    if (Hydrostatic == 1) return {Tasks.solveFlowHydrostatic, "SolveFlowHydrostatic", "F 68", 1};
+    if (Hydrostatic == 3) return {Tasks.solveFlow2DSpread, "SolveFlow2DSpread", "F 68", 3};
+    return {nullptr, nullptr, nullptr, 0};
+}
+
+// Task letters whose routine this build does not hold end the run before any task runs.
+static void RefuseTasksNotInThisBuild()
+{
+    for (int p = 0; p < 10; ++p) {
+        const char c = RunChoice[p];
+        if ((c == 'D' || c == 'L') && !Tasks.byLetter[c - 'A'])
+            TaskNotAvailable(c, c == 'D' ? "SolveFlowSingleBlock" : "SolveShallowWaterEquations");
+        if (c != 'W') continue;
+        const FlowDriver d = SelectedFlowDriver();
+        if (!d.name || d.routine) continue;
+        if (!d.dataSet) TaskNotAvailable('W', d.name);
+        char what[160];
+        std::snprintf(what, sizeof what, "%s %d (%s, task W)", d.dataSet, d.value, d.name);
+        NotAvailableInThisBuild(what);
+    }
+}
+
 static void RunFlowTask()
 {
     ReadTimeSeriesIfTransient('W');
@@ -112,12 +163,8 @@ static void RunFlowTask()
         FatalExit(-7, nullptr, "Error in control file: Remove the F 37 data set when computing the water flow only\n");
     SelectFlowBlocks();
     FlowTaskKind = 1;
-    if (ModularSolver == 1) Call(Tasks.waterSolveModular, 'W', "WaterSolveModular");
-    else if (CoupledSolverMode >= 1) Call(Tasks.solveFlowCoupled, 'W', "SolveFlowCoupled");
-    else if (CoarseGridLevels >= 1) Call(Tasks.solveFlowGridLevels, 'W', "SolveFlowGridLevels");
-    else if (Hydrostatic == 0 && CoarseGridLevels == 0) Call(Tasks.waterSolve, 'W', "WaterSolve");
-    else if (Hydrostatic == 1) Call(Tasks.solveFlowHydrostatic, 'W', "SolveFlowHydrostatic");
-    else if (Hydrostatic == 3) Call(Tasks.solveFlow2DSpread, 'W', "SolveFlow2DSpread");
+    const FlowDriver driver = SelectedFlowDriver();
+    if (driver.name) Call(driver.routine, 'W', driver.name);
     InFlowTask = 0;
     FlowTaskKind = 0;
 }
@@ -209,6 +256,7 @@ void RunTasks()
 {
     kread();
     ControlFileRead = 1;
+    RefuseTasksNotInThisBuild();
     if (Tasks.allocateUnstructuredArrays() < -0.01)
         FatalExit(1, " Error in array allocation       ",
                   "Error in allocation of arrays. The array size is probably\n"

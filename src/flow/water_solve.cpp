@@ -1,0 +1,553 @@
+// The water-flow driver WaterSolve, called by task W, task D, the coarse-level driver and the
+// transient sediment loop: outer iterations of inner iterations, each a pass of the flow steps
+// (see flow_steps.h), the monitor's verdict, and the free-surface updates and result writes.
+#include "flow/water_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <omp.h>
+#include <utility>
+
+#include "common/grid_records.h"
+#include "common/reader_state.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/structured_store.h"
+#include "common/unstructured_store.h"
+#include "flow/flow_steps.h"
+#include "flow/iteration_monitor.h"
+#include "flow/solver_setup.h"
+#include "frame/log.h"
+#include "frame/task_driver.h"
+#include "geometry/metric.h"
+#include "physics/boundary.h"
+#include "solver/equation_system.h"
+
+int QuietIteration = 0;
+int OuterIteration = 0;
+int FirstInnerIteration = 0;
+double IterationResidual = 10000.0;
+int ThreadCellChunk = 0, ThreadSurfaceChunk = 0;
+int AverageCount = 0, InnerIterationSum = 0;
+double ResMaxSum = 0.0;
+int InnerIterationsUsed = 0;
+double Cont = 0.0, DefMax = 0.0;
+int DefMaxCell = 0;
+int StructuredReallocFlag = 0;
+int PresTrendSample = 0;
+
+namespace {
+
+bool SimplecExchanged = false;           // CinvAp and CinvApSimplec swapped for the pressure step
+double* EntryCf = nullptr;               // Cf and Cf_old as the call found them
+double* EntryCfOld = nullptr;
+
+enum class InnerOutcome { Completed, Stopped, SurfaceReturn };
+
+bool Transient() { return TimeStep > 1e-8; }
+bool IsCellNumber(int c) { return c >= 0 && c <= NoCells; }
+
+void RestoreSolvedVariable()
+{
+    Cf = EntryCf;
+    Cf_old = EntryCfOld;
+}
+
+// Settings that select a service this build does not hold end the run before the first iteration,
+// with the data set and value named.
+void RefuseServicesNotInThisBuild()
+{
+    char what[160];
+    auto refuse = [&what](const char* format, int value) {
+        std::snprintf(what, sizeof what, format, value);
+        NotAvailableInThisBuild(what);
+    };
+    const int m = FreeSurfaceMethod;
+    if (m == 1 || (m >= 11 && m <= 19)) {
+        if (!Steps.surfaceTfs) refuse("F 36 %d (transient free surface, surface_tfs)", m);
+    } else if (m == 50) {
+        if (!Steps.updateSurfaceLevels || !Steps.assembleWaterLevelEquation || !Steps.computeContinuityDefect)
+            refuse("F 36 %d (water-level equation, UpdateSurfaceLevels)", m);
+    } else if (m != 0 && !Steps.updateFreeSurface) {
+        refuse("F 36 %d (free-surface update, UpdateFreeSurface)", m);
+    }
+    if (ReferenceCell > 0 && m == 0 && SurfaceUpdateFlag == 1 && !Steps.updateFreeSurface)
+        refuse("G 6 %d (fixed-lid level update, UpdateFreeSurface)", ReferenceCell);
+    if (FillRatioSurfaceMethod == 4 && !Steps.computeSandSlide) refuse("F 289 %d (sand slide, ComputeSandSlide)", 4);
+    if (NoComponents > 0 &&
+        (!Steps.addWaterQualitySources || !Steps.computeEddyViscosity || !Steps.assembleConvectionDiffusionCoefficients))
+        refuse("F 50 %d (water-quality components)", NoComponents);
+    if (FlagTSC > 0 && !Tasks.byLetter['S' - 'A']) refuse("F 37 %d (sediment computation)", FlagTSC);
+}
+
+// Face fluxes of the active surfaces; the flux routine threads its own surface loop.
+void ComputeActiveFluxes()
+{
+    Need(Steps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
+}
+
+// timeo starts empty; the name carries no block number, so rank 0 alone creates it.
+void CreateEmptyTimeo()
+{
+    if (ProcessRank != 0) return;
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
+    std::fclose(f);
+}
+
+void StartOfCall()
+{
+    DefMaxCell = 0;
+    Cont = 0.0;
+    FlushCount = 0;
+    IterationResidual = 10000.0;
+    if (DebugLetter == 'Q')
+        FatalExit(-5, nullptr,
+                  "Error: The F 1 Q data set in the control file is only used when generating\n"
+                  "the grid. It is not used when running the program\n\n");
+    RefuseServicesNotInThisBuild();
+    Need(Steps.metric, "metric")();
+    const bool columnsNeeded =
+        RoughnessMode > 0 || FreeSurfaceMethod == 1 || FreeSurfaceMethod > 10 || VegetationMode > 0;
+    if (NoBedCells == 0 && columnsNeeded && (FlagTSC == 0 || Iter == 0))
+        Need(Steps.rebuildColumnIndex, "RebuildColumnIndex")();
+    InitializeSolverParameters();
+    Need(Steps.setActiveRangeFromG25, "SetActiveRangeFromG25")();
+    if (FlowInitialised == 0) {
+        ComputeActiveFluxes();
+        InnerIterationSum = AverageCount = 0;
+        ResMaxSum = 0.0;
+    }
+    FlowInitialised = 1;
+    StructuredReallocFlag = 0;
+    if (FlagTSC == 0 && FreeSurfaceMethod > 1 && FreeSurfaceMethod <= 10 && NoBedCells == 0)
+        Need(Steps.rebuildColumnIndex, "RebuildColumnIndex")();
+    if (CwetStatus) std::fill(CwetStatus + FirstCell, CwetStatus + std::max(LastCell + 1, FirstCell), 0);
+    if (CfillRatio) std::fill(CfillRatio + FirstCell, CfillRatio + std::max(LastCell + 1, FirstCell), 0.0);
+    if (NoOutputEvents > 0 && FlagTSC == 0) CreateEmptyTimeo();
+    if (FlagTSC == 0 && Transient()) stime = 0.0;
+    if (MultigridMode > 0 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].mgLevel == 0)
+        Need(Steps.buildMultigridLevels, "BuildMultigridLevels")();
+    if (FlagTSC == 0) TimingStamps[0] = omp_get_wtime();
+}
+
+// Reported are the first ten iterations, the last, every tenth below 100 and then every F 53th;
+// with F 1 'D' or 'E' every one.
+bool IsReportedIteration(int iter)
+{
+    if (DebugLetter == 'D' || DebugLetter == 'E') return true;
+    if (iter < 10 || iter == iterGlobalMax) return true;
+    if (iter < 100 && IsIterationMultiple(iter, 10)) return true;
+    return IsIterationMultiple(iter, ResultsInterval);
+}
+
+// A new time step starts from the fields of the last one (two levels back with F 208).
+void SaveTimeLevel()
+{
+    if (!Cu_old || !Cv_old || !Cw_old || !Pres_old || !Ck_old || !Ceps_old)
+        FatalExit(1, nullptr, "Error in WaterSolve: transient run without the old-value arrays\n");
+    const bool threeLevels = ThreeLevelTime >= 1 && Cu_old2 && Cv_old2 && Cw_old2;
+    const bool components = CopyComponentsEachStep == 1 && NoComponents > 0 && Ccomp && Ccomp_old;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        if (threeLevels) {
+            Cu_old2[c] = Cu_old[c];
+            Cv_old2[c] = Cv_old[c];
+            Cw_old2[c] = Cw_old[c];
+        }
+        Cu_old[c] = Cu[c];
+        Cv_old[c] = Cv[c];
+        Cw_old[c] = Cw[c];
+        Pres_old[c] = Pres[c];
+        Ck_old[c] = Ck[c];
+        Ceps_old[c] = Ceps[c];
+        if (components)
+            for (int k = 0; k < NoComponents; ++k) Ccomp_old[k][c] = Ccomp[k][c];
+    }
+    stime += TimeStep;
+}
+
+void StartOuterIteration(int i)
+{
+    OuterIteration = i;
+    if (FlagTSC == 0 && CoarseGridLevels == 0) Iter = i;
+    ResetRelaxation();                   // undoes the halving of the last flushes
+    if (NumThreads > 0) {
+        ThreadCellChunk = (LastCell - FirstCell + 1) / NumThreads;
+        ThreadSurfaceChunk = (LastSurface - FirstSurface + 1) / NumThreads;
+    }
+    if (FlagTSC == 0) QuietIteration = IsReportedIteration(Iter) ? 0 : 1;
+    if (Transient()) SaveTimeLevel();
+    if (NoOutputEvents > 0 && FlagTSC == 0 && stime >= TimeiOutputEvents[0].time &&
+        (IsIterationMultiple(Iter, TimeoInterval) || Iter == 2))
+        Need(Steps.writeTimeo, "WriteTimeo")();
+}
+
+// A grid regenerated by a surface update of the last iteration: geometry, set-up, boundary
+// conditions and fluxes of the new grid.
+void TakeOverChangedGrid()
+{
+    Equation = 1;
+    GridChangedFlag = 0;
+    Need(Steps.metric, "metric")();
+    InitializeSolverParameters();
+    Need(Steps.boundary, "boundary")();
+    ComputeActiveFluxes();
+}
+
+// F 236 above 1: the water surface of the porous blocks by the F 289 fill-ratio method.
+void UpdateFillRatioSurface()
+{
+    const int block = BlockRecords[2].porousFlag >= 1 ? 2 : 1;
+    switch (FillRatioSurfaceMethod) {
+    case 0: Need(Steps.updateWaterLevelFromPressureCounted, "UpdateWaterLevelFromPressureCounted")(block); break;
+    case 1: Need(Steps.computeFillRatio, "ComputeFillRatio")(block); break;
+    case 2: Need(Steps.updateWaterLevelFromPressure, "UpdateWaterLevelFromPressure")(block); break;
+    case 3: Need(Steps.classifyWetCells, "ClassifyWetCells")(block); break;
+    default: break;
+    }
+}
+
+// F 171 3: the pseudo-velocities keep the velocities before the corrections.
+void KeepPseudoVelocities()
+{
+    if (!Cu_pseudo || !Cv_pseudo || !Cw_pseudo) return;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        Cu_pseudo[c] = Cu[c];
+        Cv_pseudo[c] = Cv[c];
+        Cw_pseudo[c] = Cw[c];
+    }
+}
+
+bool MethodSixSurfaceDue(int j)
+{
+    return FreeSurfaceMethod == 6 && IterationResidual < 1e6 && SurfaceUpdateFlag == 1 && j == InnerIterations &&
+           (FlagTSC == 0 || (Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval)));
+}
+
+// Cont, DefMax and DefMaxCell from the mass defect that the corrections left in Csource.
+void ComputeContinuitySums()
+{
+    const int first = FirstCell, last = LastCell;
+    double sum = 0.0, largest = 0.0;
+    #pragma omp parallel for schedule(static) reduction(+ : sum) reduction(max : largest)
+    for (int c = first; c <= last; ++c) {
+        sum += Csource[c];
+        largest = std::max(largest, std::fabs(Csource[c]));
+    }
+    Cont = sum;
+    DefMax = largest;
+    DefMaxCell = 1;
+    if (largest > 0.0)
+        for (int c = first; c <= last; ++c)
+            if (std::fabs(Csource[c]) == largest) {
+                DefMaxCell = c;
+                break;
+            }
+}
+
+// The pressure correction with its SIMPLE corrections (F 171 not 4 or 5), and the surface steps
+// of the last inner iteration before it. False after the method-6 surface update.
+bool CorrectPressure(int j)
+{
+    Equation = 4;
+    RestoreSolvedVariable();
+    ComputeActiveFluxes();
+    if (MethodSixSurfaceDue(j)) {
+        Need(Steps.updateFreeSurface, "UpdateFreeSurface")(SurfaceUpdateResidual);
+        return false;
+    }
+    if (PressureCouplingMethod == 1 && CinvApSimplec) {
+        std::swap(CinvAp, CinvApSimplec);
+        SimplecExchanged = true;
+    }
+    if (FreeSurfaceMethod == 50 && IterationResidual < 1e6 && SurfaceUpdateFlag == 1 && j == InnerIterations) {
+        Need(Steps.computeContinuityDefect, "ComputeContinuityDefect")();
+        Need(Steps.assembleWaterLevelEquation, "AssembleWaterLevelEquation")();
+    }
+    Need(Steps.solvePressureCorrection, "SolvePressureCorrection")(j);
+    UndoSimplecExchange();
+    ComputeContinuitySums();
+    return true;
+}
+
+// Cap := the sum of the neighbour coefficients (with the second neighbours of a second-order
+// scheme and the lists of non-conforming sides); Csource := 0.
+void SetCentralFromNeighbours(bool secondOrder)
+{
+    const bool second = secondOrder && Caee && Caww && Cann && Cass && Catt && Cabb;
+    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
+                       CasList;
+    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
+    const int first = FirstCell, last = LastCell, slots = NoLevels;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        double a = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+        if (second) a += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
+        if (lists) {
+            for (int m = 0; m < std::min(CnoE[c], slots); ++m) a += CaeList[c][m] + (secondLists ? CaeeList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoW[c], slots); ++m) a += CawList[c][m] + (secondLists ? CawwList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoN[c], slots); ++m) a += CanList[c][m] + (secondLists ? CannList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoS[c], slots); ++m) a += CasList[c][m] + (secondLists ? CassList[c][m] : 0.0);
+        }
+        Cap[c] = a;
+        Csource[c] = 0.0;
+    }
+}
+
+// Cells of a nested block take the flow of their parent cell. Sequential: a parent can itself
+// be a nested cell that this loop rewrites.
+void TakeParentFlow()
+{
+    for (int c = 1; c <= NoCells; ++c) {
+        const int p = Cparent[c];
+        if (p < 1 || p > NoCells) continue;
+        Cu[c] = Cu[p];
+        Cv[c] = Cv[p];
+        Cw[c] = Cw[p];
+        Ck[c] = Ck[p];
+        Ceps[c] = Ceps[p];
+        Pres[c] = Pres[p];
+        Cnut[c] = Cnut[p];
+    }
+}
+
+// The water-quality components over the whole grid, each solved twice on the coefficients of
+// equation 8. The caller's active range is given back afterwards.
+void SolveWaterQualityComponents(int j)
+{
+    const int range[4] = {FirstCell, LastCell, FirstSurface, LastSurface};
+    FirstCell = FirstSurface = 1;
+    LastCell = NoCells;
+    LastSurface = NoSurfaces;
+    if (NoNestLinks > 0 && Cparent) TakeParentFlow();
+    Equation = 8;
+    Need(Steps.computeEddyViscosity, "ComputeEddyViscosity")(1, NoCells);
+    Need(Steps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(1, NoSurfaces);
+    Need(Steps.assembleConvectionDiffusionCoefficients, "AssembleConvectionDiffusionCoefficients")(1, NoSurfaces);
+    const bool transient = Transient() && Ccomp_old;
+    const double perVolume = 1000.0 / TimeStep;          // kg/(m3 s) of the time term
+    for (int k = 0; k < NoComponents; ++k) {
+        SetCentralFromNeighbours(ConvectionScheme[8] == 1);
+        Equation = 8 + k;
+        if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
+        Need(Steps.addWaterQualitySources, "AddWaterQualitySources")();
+        if (transient) {
+            const double* old = Ccomp_old[k];
+            #pragma omp parallel for schedule(static)
+            for (int c = 1; c <= NoCells; ++c) {
+                const double d = perVolume * Volume[c];
+                Cap[c] += d;
+                Csource[c] += d * old[c];
+            }
+        }
+        const SolvedVariable component(Ccomp[k], transient ? Ccomp_old[k] : nullptr);
+        SolveEquation();
+        SolveEquation();
+    }
+    FirstCell = range[0], LastCell = range[1], FirstSurface = range[2], LastSurface = range[3];
+    if (FlagTSC == 0 && NumberedResultFiles != 0 && j == InnerIterations &&
+        IsIterationMultiple(Iter, NumberedResultFiles))
+        Need(Steps.writeCompresFile, "WriteCompresFile")();
+}
+
+// Largest of the six flow residuals, tiny ones cleared first.
+double LargestFlowResidual()
+{
+    double largest = 0.0;
+    for (int e = 1; e <= 6; ++e) {
+        if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0.0;
+        largest = std::max(largest, MaxResidual[e]);
+    }
+    return largest;
+}
+
+// Shoreline corner cells: the corner code of the cell with the largest defect is counted, and
+// with F 235 and F 1 'D' a corner cell with a large pressure residual is dumped.
+void WatchCornerCells(int j)
+{
+    if (!Ctrekant || j != InnerIterations || !IsCellNumber(DefMaxCell)) return;
+    const int code = Ctrekant[DefMaxCell];
+    if (code > 0 && code < TrekantErrorCodes) ++NoErrorsTrekant[code];
+    if (CornerCellMode > 0 && DebugLetter == 'D' && MaxResidual[4] < 0.03 && code > 0 && Cpres_res &&
+        std::fabs(Cpres_res[DefMaxCell]) > 0.003)
+        Need(Steps.dumpBugtrapTrekant, "DumpBugtrapTrekant")(DefMaxCell, j);
+}
+
+InnerOutcome RunInnerIteration(int j)
+{
+    FirstInnerIteration = j == 1 ? 1 : 0;
+    std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
+    TimingStamps[1] = omp_get_wtime();
+    if (GridChangedFlag == 1) TakeOverChangedGrid();
+    if (StructuredReallocFlag == 1) {
+        StructuredReallocFlag = 0;
+        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
+    }
+    if (PorousBlockMode > 1 && (j > 1 || Iter == 1)) UpdateFillRatioSurface();
+    if (FillRatioSurfaceMethod == 4 && j == 1) Need(Steps.computeSandSlide, "ComputeSandSlide")();
+
+    const int coupling = PressureCouplingMethod;
+    if (coupling == 2 || coupling == 4 || coupling == 5)
+        Need(Steps.solveSimplerPressureStep, "SolveSimplerPressureStep")(j);
+    if (DebugLetter == 'A') Need(Steps.checkGridTopology, "CheckGridTopology")();
+    if (coupling != 5) {
+        Need(Steps.solveVelocityComponents, "SolveVelocityComponents")(j);
+        RestoreSolvedVariable();
+    }
+    if (coupling == 3) KeepPseudoVelocities();
+    if (coupling != 4 && coupling != 5 && !CorrectPressure(j)) return InnerOutcome::SurfaceReturn;
+    if (coupling == 3) Need(Steps.applySecondCorrector, "ApplySecondCorrector")(j);
+    if (TurbulenceModel < 4 || TurbulenceModel > 7) {
+        auto turbulence = Need(Steps.solveTurbulenceEquation, "SolveTurbulenceEquation");
+        turbulence(5);
+        turbulence(6);
+    }
+    if (NoComponents > 0) SolveWaterQualityComponents(j);
+
+    IterationResidual = LargestFlowResidual();
+    RestoreSolvedVariable();
+    WatchCornerCells(j);
+    if (ReportIterationResiduals(j) == 1) return InnerOutcome::Stopped;
+    IterationResidual = ResMax;          // agreed over the processes
+
+    if (IsIterationMultiple(Iter, LevelUpdateInterval) && ReferenceCell > 0 && LevelUpdateResidual > IterationResidual &&
+        FreeSurfaceMethod == 0 && SurfaceUpdateFlag == 1)
+        Need(Steps.updateFreeSurface, "UpdateFreeSurface")(LevelUpdateResidual);
+    return InnerOutcome::Completed;
+}
+
+// F 143: one more sample of the top-cell pressure of every grid column.
+void SamplePressureStatistics()
+{
+    const int n = ++PresTrendSample;
+    if (!PresTrendSumN || !PresTrendSumN2 || !PresTrendSumP || !PresTrendSumNP || !PresTrendCount || !ColumnLevels)
+        return;
+    for (int b = 1; b <= NoBlocks && b < MaxBlockRecords; ++b) {
+        const BlockRecord& r = BlockRecords[b];
+        if (r.mgLevel != 0) continue;
+        for (int i = std::max(r.i1, 0); i <= std::min(r.i2, NoGridLinesI + 1); ++i)
+            for (int jj = std::max(r.j1, 0); jj <= std::min(r.j2, NoGridLinesJ + 1); ++jj) {
+                int top = int(ColumnLevels[i][jj][0]);
+                if (top <= 0 || top > NoCells) continue;
+                for (int k = 0; Ccellt[top] >= 1 && Ccellt[top] <= NoCells && k < NoCells; ++k) top = Ccellt[top];
+                const double p = Pres[top];
+                PresTrendCount[i][jj] += 1;
+                PresTrendSumN[i][jj] += n;
+                PresTrendSumN2[i][jj] += n * n;
+                PresTrendSumP[i][jj] += p;
+                PresTrendSumNP[i][jj] += n * p;
+            }
+    }
+}
+
+// The free-surface updates that follow the inner iterations of an outer iteration.
+void UpdateSurfaceAfterIterations()
+{
+    const int m = FreeSurfaceMethod;
+    const bool due = SurfaceUpdateFlag == 1 && Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval);
+    if (m >= 2 && m <= 10 && m != 6 && due) {
+        auto update = Need(Steps.updateFreeSurface, "UpdateFreeSurface");
+        if (SurfaceUpdateResidual > IterationResidual) update(SurfaceUpdateResidual);
+        else if (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) update(0.001);
+        else if (FileBlockNumber < 1) ++SurfaceUpdateFailures;
+        else update(SurfaceUpdateResidual < 0.0 ? 0.001 : SurfaceUpdateResidual);   // all blocks in step
+    }
+    if ((m == 1 || (m >= 11 && m <= 19)) && SurfaceUpdateFlag == 1 && Iter != 0)
+        Need(Steps.surfaceTfs, "surface_tfs")(0, PorousBlockMode < 2 ? 1 : 2);
+    else if (PorousBlockMode > 1 && Iter != 0)
+        Need(Steps.surfaceTfs, "surface_tfs")(0, 2);
+    if (m == 50 && IsIterationMultiple(Iter, SurfaceUpdateInterval))
+        Need(Steps.updateSurfaceLevels, "UpdateSurfaceLevels")();
+}
+
+void AfterInnerIterations(int used)
+{
+    ++AverageCount;
+    InnerIterationSum += used;
+    InnerIterationsUsed = used;
+    ResMaxSum += IterationResidual;
+    if ((ResultSeriesInterval != 0 && IsIterationMultiple(Iter + 1, ResultSeriesInterval)) ||
+        (IntermediateResultsStart != 0 && IntermediateResultsStart < Iter))
+        Need(Steps.writeResults, "WriteResults")();
+    if (QuietIteration == 0 && DebugLetter == 'D')
+        AppendToLog("Average max residual: %lf, Average number of inner iterations: %lf\n",
+                    ResMaxSum / (AverageCount + 1e-20), InnerIterationSum / (AverageCount + 1e-20));
+    if (PressureStatisticsMode > 0) SamplePressureStatistics();
+    UpdateSurfaceAfterIterations();
+}
+
+int EndOfRun()
+{
+    if (FileBlockNumber >= 1 && InterfacePressureCoupling == 8) Need(Steps.capBlockPressure, "CapBlockPressure")();
+    if (FileBlockNumber < 1 || FlagTSC != 0) {
+        ResetRelaxation();
+        InFlowTask = 0;
+        RhieChowMode = RhieChowModeInput;
+        return 1;
+    }
+    Need(Steps.writeResults, "WriteResults")();   // each process writes its own files
+    return 1;
+}
+
+}  // namespace
+
+bool IsIterationMultiple(int iter, int n) { return std::fabs(std::fmod(double(iter), double(n))) < 0.001; }
+
+int OuterIterationCount()
+{
+    if (CoarseGridLevels > 0) return 300;
+    const int b = NoBlockPassEntries;
+    if (b >= 0 && b < MaxBlockRecords && BlockRecords[b].porousFlag == 1) return DTaskIterations;
+    return FlagTSC < 1 ? iterGlobalMax : 1;
+}
+
+void UndoSimplecExchange()
+{
+    if (!SimplecExchanged) return;
+    std::swap(CinvAp, CinvApSimplec);
+    SimplecExchanged = false;
+}
+
+int WaterSolve()
+{
+    EntryCf = Cf;
+    EntryCfOld = Cf_old;
+    StartOfCall();
+    const int outer = OuterIterationCount();
+    for (int i = 1; i <= outer; ++i) {
+        StartOuterIteration(i);
+        int used = InnerIterations;
+        for (int j = 1; j <= InnerIterations; ++j) {
+            const InnerOutcome outcome = RunInnerIteration(j);
+            if (outcome == InnerOutcome::Stopped) return 0;
+            if (outcome == InnerOutcome::SurfaceReturn) return 1;
+            if (Transient() && TransientConvergence > IterationResidual && FileBlockNumber == 0) {
+                used = j;                // the time step has converged
+                break;
+            }
+        }
+        AfterInnerIterations(used);
+    }
+    return EndOfRun();
+}
+
+void ResetFlowDriverState()
+{
+    QuietIteration = OuterIteration = FirstInnerIteration = 0;
+    IterationResidual = 10000.0;
+    ThreadCellChunk = ThreadSurfaceChunk = 0;
+    AverageCount = InnerIterationSum = InnerIterationsUsed = 0;
+    ResMaxSum = Cont = DefMax = 0.0;
+    DefMaxCell = StructuredReallocFlag = PresTrendSample = 0;
+    ResMax = ResMax_old = 0.0;
+    FlushCount = 0;
+    SimplecExchanged = false;
+    const double defaults[7] = {0.0, 0.8, 0.8, 0.8, 0.2, 0.5, 0.5};
+    std::copy(defaults, defaults + 7, WorkingRelaxation);
+    ResetRelaxation();
+}

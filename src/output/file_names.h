@@ -1,0 +1,60 @@
+// Names of the result and graphics files (plain, with the block number of the process, or the
+// next free number of a series) and the way their writers replace an earlier file of that name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Numbers of a series run 0..LastSeriesNumber; when every name is taken the last is reused.
+constexpr int LastSeriesNumber = 999998;
+
+// stem + ".mpi<block>" + tail when F 308 is given (FileBlockNumber > 0), else stem + tail:
+// ("result") -> "result.mpi3", ("bedres", ".t") -> "bedres.mpi3.t".
+std::string BlockFileName(const char* stem, const char* tail = "");
+
+// Number n of a series: prefix, n zero-filled to `digits` places (a wider number simply grows),
+// suffix: ("result.", 12, 4) -> "result.0012", ("unstruc.", 5, 1) -> "unstruc.5".
+std::string SeriesFileName(const std::string& prefix, int n, int digits, const char* suffix = "");
+
+// The name of the first number 0..LastSeriesNumber that no directory entry holds yet, so that a
+// gap left in a series is filled first; the name of LastSeriesNumber when all are taken.
+std::string NextFreeSeriesFileName(const std::string& prefix, int digits, const char* suffix = "");
+
+// P 10 or P 15 set: flow results, bed results, point dumps and graphics go to numbered series.
+bool ResultSeriesMode();
+
+// Whether this process writes a file; one whose name carries no block number is written by
+// rank 0 alone when several processes run.
+bool WritesFile(bool nameCarriesBlockNumber);
+
+// An output file written under "<name>.tmp" in the same directory and renamed over `name` only
+// when every write and the close succeeded; otherwise the temporary is removed and an earlier
+// file of that name stays as it was.
+class ReplacingOutputFile {
+public:
+    ReplacingOutputFile() = default;
+    ~ReplacingOutputFile();                 // an uncommitted file is closed and its temporary removed
+    ReplacingOutputFile(const ReplacingOutputFile&) = delete;
+    ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
+
+    bool Open(const std::string& name, bool binary);
+    std::FILE* Handle() const { return file_; }
+    const std::string& Name() const { return name_; }
+    const std::string& TemporaryName() const { return temporary_; }
+    int Error() const { return error_; }    // errno of the failed open or commit
+    // Closes and renames; false, with the temporary removed, when a write, the close or the
+    // rename failed.
+    bool Commit();
+
+private:
+    void Discard();
+    std::FILE* file_ = nullptr;
+    std::string name_, temporary_;
+    int error_ = 0;
+};
+
+// Opens `file` for `name` or ends the process with -3: the log names the file, the status line
+// holds "cannot open file '<statusName>' ".
+void OpenOutputOrExit(ReplacingOutputFile& file, const std::string& name, bool binary, const char* statusName);
+// Commits `file` or ends the process with -3 after a log line naming it; the earlier file stays.
+void CommitOutputOrExit(ReplacingOutputFile& file);

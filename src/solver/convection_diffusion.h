@@ -1,0 +1,34 @@
+// Convection-diffusion coefficients of the equation being assembled: from the surface mass fluxes
+// (kg/s) and the eddy viscosity (kg/(m s)) the neighbour coefficients Cas..Cat (kg/s) of both
+// cells of every surface, by the power-law scheme or, with K 6 = 1, the second-order upwind one.
+#pragma once
+
+// The coefficients of the surfaces first..last for `Equation`, then the transient scaling of F 61.
+// Threads its own surface loops; call it once per assembly from sequential code. Second-order
+// upwind velocities (K 6 first value 1) and cells with several neighbours on a side (F 137) are
+// refused, as is a second-order scheme without second-neighbour arrays.
+void AssembleConvectionDiffusionCoefficients(int first, int last);
+
+// The per-surface part alone, for one thread's slice of the surfaces inside a driver's parallel
+// region; power-law scheme only (the second-order convection pass adds across surfaces, and is
+// refused here). After all slices the driver calls FinishConvectionDiffusionCoefficients once.
+void AssembleConvectionDiffusionSurfaces(int first, int last);
+// The step of the power-law scheme that is not per surface: in a transient run with F 61 above
+// 1e-8 the six neighbour coefficients of every cell 1..NoCells times (1 - F 61).
+void FinishConvectionDiffusionCoefficients();
+
+// Damping of the vertical exchange through the horizontal surface s between the lower cell c1 and
+// the upper cell c2 by the Richardson number of the temperature stratification (Ccomp[0]):
+// ((1 + 10 F40 Ri)^-1.5)^(F 76 third value); exactly 1 when that exponent is 0.
+double StratificationDampingFactor(int s, int c1, int c2);
+
+// Extra exchange through the side surface s (kg/s) of F 176 modes 1 to 4; 0 on horizontal
+// surfaces and for other modes.
+double ExtraHorizontalExchange(int s, int c1, int c2);
+
+// Reduced power-law pass: Cnut on every surface, the diffusion never below that of MinGamma, no
+// damping, extra exchange or transient scaling.
+void SetPowerLawCoefficients(int first, int last);
+
+// Multiplier of the face diffusivity for the current `Equation` and F 24 (Prandtl-Schmidt factors).
+double DiffusivityMultiplier();

@@ -1,0 +1,58 @@
+// The task driver refuses, before any task runs, the flow drivers and flow tasks of F 2 that this
+// build does not hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers/reader_fixture.h"
+
+namespace {
+
+std::string TasksRun;
+
+int RecordM()
+{
+    TasksRun += 'M';
+    return 0;
+}
+
+class FlowDriverChoice : public StoreTest {
+protected:
+    std::optional<int> Run(const std::string& control)
+    {
+        ResetStore();
+        Tasks = BuiltInTaskServices();
+        Tasks.byLetter['M' - 'A'] = RecordM;
+        TasksRun.clear();
+        dir.Write("boogie.mpi1", "");
+        dir.Write("control", control);
+        return ExitCodeOf([] { RunTasks(); });
+    }
+};
+
+TEST_F(FlowDriverChoice, DriversAndTasksNotInThisBuildAreRefusedBeforeAnyTaskRuns)
+{
+    const struct { const char* control; const char* message; } cases[] = {
+        {"F 2 MW\nF 328 1\n", "Error: F 328 1 (WaterSolveModular, task W) is not available in this build\n"},
+        {"F 2 MW\nF 170 1\n", "Error: F 170 1 (SolveFlowCoupled, task W) is not available in this build\n"},
+        {"F 2 MW\nF 152 2\n", "Error: F 152 2 (SolveFlowGridLevels, task W) is not available in this build\n"},
+        {"F 2 MW\nF 68 1\n", "Error: F 68 1 (SolveFlowHydrostatic, task W) is not available in this build\n"},
+        {"F 2 MW\nF 68 3\n", "Error: F 68 3 (SolveFlow2DSpread, task W) is not available in this build\n"},
+        {"F 2 MD\n", "Error: task D (flow of one block, SolveFlowSingleBlock) is not available in this build\n"},
+        {"F 2 ML\n", "Error: task L (shallow-water flow, SolveShallowWaterEquations) is not available in this build\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.control);
+        EXPECT_EQ(1, Run(k.control));
+        EXPECT_EQ("", TasksRun);
+        EXPECT_TRUE(EndsWith(Log(), k.message)) << Log();
+    }
+}
+
+TEST_F(FlowDriverChoice, SettingsOfAnotherDriverAloneRefuseNothing)
+{
+    EXPECT_FALSE(Run("F 2 M\nF 328 1\nF 68 1\n"));
+    EXPECT_EQ("M", TasksRun);
+}
+
+}  // namespace

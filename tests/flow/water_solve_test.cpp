@@ -1,0 +1,247 @@
+// The water-flow driver frame on a 2 x 2 x 2 box whose flow steps are doubles: outer counts,
+// the reporting schedule, the transient early exit, the stops, the refusals and the end of a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flow/flow_fixture.h"
+#include "helpers/reader_fixture.h"
+
+namespace {
+
+class FlowDriver : public StoreTest {
+protected:
+    FlowDriver() { Fresh(); }
+    ~FlowDriver() override { ResetFlowState(); }
+
+    // A new store and log; `beforeGrid` may change what is allocated, `afterGrid` the rest.
+    void Fresh(const std::function<void()>& beforeGrid = {}, const std::function<void()>& afterGrid = {})
+    {
+        ResetStore();
+        ResetFlowState();
+        Tasks = BuiltInTaskServices();
+        InstallFlowDoubles();
+        if (beforeGrid) beforeGrid();
+        BuildFlowBox();
+        std::filesystem::remove(dir.Path() / "boogie.mpi1");
+        if (afterGrid) afterGrid();
+    }
+    // WaterSolve's result, or the exit code when it ended the process (then -1000 - code).
+    int Solve()
+    {
+        int result = 0;
+        const std::optional<int> code = ExitCodeOf([&] { result = WaterSolve(); });
+        return code ? -1000 - *code : result;
+    }
+    static std::vector<int> CallsPerOuterIteration()
+    {
+        std::vector<int> n;
+        for (const FlowCall& c : Script.calls) {
+            if (c.inner == 1) n.push_back(0);
+            ++n.back();
+        }
+        return n;
+    }
+};
+
+int SedimentLoop() { return 0; }
+
+TEST_F(FlowDriver, OuterIterationCountFollowsTheCaller)
+{
+    const struct { const char* name; void (*set)(); int outer, iterAfter, quiet; } cases[] = {
+        {"K 1", [] { iterGlobalMax = 7; }, 7, 7, 0},
+        {"sediment loop, F 37 1: Iter and QuietIteration are the loop's",
+         [] { FlagTSC = 1; Iter = 5; QuietIteration = 1; Tasks.byLetter['S' - 'A'] = SedimentLoop; }, 1, 5, 1},
+        {"coarse levels, F 152 1", [] { CoarseGridLevels = 1; Iter = 3; }, 300, 3, 0},
+        {"porous pass of task D, F 326",
+         [] { NoBlockPassEntries = 1; BlockRecords[1].porousFlag = 1; DTaskIterations = 4; }, 4, 4, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fresh({}, k.set);
+        EXPECT_EQ(1, Solve());
+        ASSERT_EQ(k.outer, Script.OuterIterations());
+        EXPECT_EQ(k.outer, Script.calls.back().outer);
+        EXPECT_EQ(k.iterAfter, Iter);
+        EXPECT_EQ(k.quiet, Script.calls.back().quiet);
+    }
+}
+
+TEST_F(FlowDriver, ReportsTheFirstTenEveryTenthBelowAHundredThenEveryF53th)
+{
+    std::vector<int> all;
+    for (int i = 1; i <= 250; ++i) all.push_back(i);
+    const struct { int resultsInterval; char letter; std::vector<int> reported; } cases[] = {
+        {100, 'N', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 200, 250}},
+        {30, 'N', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80, 90, 120, 150, 180, 210, 240, 250}},
+        {100, 'E', all},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.resultsInterval);
+        Fresh({}, [&] {
+            iterGlobalMax = 250;
+            ResultsInterval = k.resultsInterval;
+            DebugLetter = k.letter;
+        });
+        EXPECT_EQ(1, Solve());
+        std::vector<int> reported;
+        for (const FlowCall& c : Script.calls) {
+            EXPECT_EQ(c.outer, c.iter);
+            if (c.quiet == 0) reported.push_back(c.iter);
+        }
+        EXPECT_EQ(k.reported, reported);
+    }
+}
+
+TEST_F(FlowDriver, TransientStepLeavesItsInnerIterationsBelowF54OnlyWithoutBlockFiles)
+{
+    const struct { const char* name; double timeStep; int fileBlock; int used, writes; double time; } cases[] = {
+        {"transient", 1.5, 0, 3, 0, 3.0},
+        {"transient with F 308", 1.5, 1, 5, 1, 3.0},    // a block run writes its results at the end
+        {"steady", 1e-20, 0, 5, 0, 0.0},                 // 0.001 is not below the convergence limit
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fresh([&] { TimeStep = k.timeStep; }, [&] {
+            FileBlockNumber = k.fileBlock;
+            DischargeGroups[1].discharge = 100.0;   // block runs take their norms from group 1
+            iterGlobalMax = 2;
+            InnerIterations = 5;
+        });
+        Script.residual = [](int, int, int inner) { return inner == 1 ? 0.1 : inner == 2 ? 0.01 : 0.001; };
+        EXPECT_EQ(1, Solve());
+        EXPECT_EQ(std::vector<int>(2, k.used), CallsPerOuterIteration());
+        EXPECT_EQ(k.used, InnerIterationsUsed);
+        EXPECT_EQ(k.writes, Script.writes);
+        EXPECT_DOUBLE_EQ(k.time, stime);
+    }
+}
+
+TEST_F(FlowDriver, ConvergenceStopsTheRunAtOnceAndWritesResultsOnce)
+{
+    Script.residual = [](int, int outer, int) { return outer == 1 ? 1.0 : outer == 2 ? 0.1 : outer == 3 ? 0.01 : 5e-4; };
+    EXPECT_EQ(0, Solve());
+    EXPECT_EQ(4, Script.OuterIterations());
+    EXPECT_EQ(1, Script.writes);
+    EXPECT_EQ(3, AverageCount);          // nothing after the inner iterations of the last one
+    EXPECT_EQ(1, CountOf(Log(), "Solution converged\n"));
+    EXPECT_STREQ("Written from watersolver due to convergence", OutputTitle);
+    EXPECT_EQ(0, StopFlag);
+}
+
+TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
+{
+    const struct { const char* name; void (*set)(); int code; const char* message; } cases[] = {
+        {"F 36 2", [] { FreeSurfaceMethod = 2; }, 1,
+         "Error: F 36 2 (free-surface update, UpdateFreeSurface) is not available in this build\n"},
+        {"F 36 6", [] { FreeSurfaceMethod = 6; }, 1,
+         "Error: F 36 6 (free-surface update, UpdateFreeSurface) is not available in this build\n"},
+        {"F 36 13", [] { FreeSurfaceMethod = 13; }, 1,
+         "Error: F 36 13 (transient free surface, surface_tfs) is not available in this build\n"},
+        {"F 36 50", [] { FreeSurfaceMethod = 50; }, 1,
+         "Error: F 36 50 (water-level equation, UpdateSurfaceLevels) is not available in this build\n"},
+        {"G 6", [] { ReferenceCell = 5; }, 1,
+         "Error: G 6 5 (fixed-lid level update, UpdateFreeSurface) is not available in this build\n"},
+        {"F 289 4", [] { FillRatioSurfaceMethod = 4; }, 1,
+         "Error: F 289 4 (sand slide, ComputeSandSlide) is not available in this build\n"},
+        {"F 50", [] { NoComponents = 2; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
+        {"F 37", [] { FlagTSC = 1; }, 1, "Error: F 37 1 (sediment computation) is not available in this build\n"},
+        {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
+         "Error: The F 1 Q data set in the control file is only used when generating\n"
+         "the grid. It is not used when running the program\n\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fresh({}, k.set);
+        EXPECT_EQ(-1000 - k.code, Solve());
+        EXPECT_EQ(k.message, Log());
+        EXPECT_EQ(0, Script.metrics);
+    }
+
+    // G 6 needs the level update only while K 2 lets it run; a step that is reached and missing
+    // ends the run by name.
+    Fresh({}, [] {
+        ReferenceCell = 5;
+        SurfaceUpdateFlag = 0;
+        Steps.solveVelocityComponents = nullptr;
+    });
+    EXPECT_EQ(-1001, Solve());
+    EXPECT_TRUE(EndsWith(Log(), "Error: the flow step SolveVelocityComponents is not available in this build\n"));
+}
+
+TEST_F(FlowDriver, EndOfRunResetsTheRunStateOrWritesTheBlockResults)
+{
+    const struct { const char* name; int fileBlock; int rhieChow, inFlowTask, writes; } cases[] = {
+        {"one set of files", 0, 3, 0, 0},
+        {"files per process, F 308", 1, 7, 1, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fresh({}, [&] {
+            FileBlockNumber = k.fileBlock;
+            DischargeGroups[1].discharge = 100.0;
+            iterGlobalMax = 2;
+            RelaxationFactor[1] = 0.0;   // falls back to 0.001
+            RhieChowModeInput = 3;
+            RhieChowMode = 7;
+            InFlowTask = 1;
+        });
+        EXPECT_EQ(1, Solve());
+        EXPECT_EQ(k.rhieChow, RhieChowMode);
+        EXPECT_EQ(k.inFlowTask, InFlowTask);
+        EXPECT_EQ(k.writes, Script.writes);
+        EXPECT_DOUBLE_EQ(1000.0, RelaxVelocityInverse);
+    }
+}
+
+TEST_F(FlowDriver, PressureStepFindsCfOnThePressureCorrectionAndTheDefectReachesTheMonitor)
+{
+    static bool pressureSawOwnArray;
+    pressureSawOwnArray = false;
+    Fresh({}, [] { iterGlobalMax = 1; });
+    Steps.solveVelocityComponents = [](int) { Cf = Cu; };                 // a step that forgets to restore
+    Steps.solvePressureCorrection = [](int) {
+        pressureSawOwnArray = Cf == CfOwn;
+        Csource[3] = -2e-5;                                                // defect left by the corrections
+        Csource[5] = 4e-5;
+    };
+    EXPECT_EQ(0, Solve());               // the residuals are all 0: converged
+    EXPECT_TRUE(pressureSawOwnArray);
+    EXPECT_EQ(CfOwn, Cf);
+    EXPECT_DOUBLE_EQ(2e-5, Cont);
+    EXPECT_DOUBLE_EQ(4e-5, DefMax);
+    EXPECT_EQ(5, DefMaxCell);
+}
+
+TEST_F(FlowDriver, ComponentsAreSolvedOnTheWholeGridAndTheCallersRangeComesBack)
+{
+    static std::vector<int> equations;
+    equations.clear();
+    Fresh([] { NoComponents = 2; }, [] {
+        iterGlobalMax = 1;
+        FirstCell = 1, LastCell = 4, FirstSurface = 1, LastSurface = 10;   // a G 25 pass of half the grid
+    });
+    Steps.computeEddyViscosity = [](int, int) {};
+    Steps.assembleConvectionDiffusionCoefficients = [](int, int) {};
+    Steps.addWaterQualitySources = [] {
+        equations.push_back(Equation);
+        for (int c = FirstCell; c <= LastCell; ++c) {
+            Cap[c] += 2.0;
+            Csource[c] += 6.0 * (Equation - 7);
+        }
+    };
+    EXPECT_EQ(1, Solve());
+    EXPECT_EQ((std::vector<int>{8, 9}), equations);
+    for (int c = 1; c <= NoCells; ++c) {
+        EXPECT_DOUBLE_EQ(3.0, Ccomp[0][c]) << c;
+        EXPECT_DOUBLE_EQ(6.0, Ccomp[1][c]) << c;
+    }
+    EXPECT_EQ(1, FirstCell);
+    EXPECT_EQ(4, LastCell);
+    EXPECT_EQ(10, LastSurface);
+}
+
+}  // namespace
