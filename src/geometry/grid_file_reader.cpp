@@ -27,6 +27,7 @@
 #include "geometry/metric.h"
 #include "grid/grid_generator.h"
 #include "grid/grid_work_maps.h"
+#include "physics/discharge_groups.h"
 
 GridConnection Connections[MaxConnections];
 WQRelease WQReleases[NoWQReleaseRecords];
@@ -615,10 +616,33 @@ void ApplyGroupSettings()
         if (GroupDischargeGiven[n] > 0) DischargeGroups[n].discharge = 1000.0 * GroupDischargeGiven[n];
         if (GroupBoundaryKind[n] >= 0) DischargeGroups[n].bcKind = GroupBoundaryKind[n];
     }
+}
+
+bool BlockDischargesGiven()
+{
     for (int b = 0; b < MaxBlockEntries; ++b)
         for (int n = 0; n < MaxDischargeGroupEntries; ++n)
-            if (BlockGroupDischarge[b][n] != 0.0)
-                NotAvailableInThisBuild("the per-block discharges of F 337 (AssignDischargeGroupSurfaces)");
+            if (BlockGroupDischarge[b][n] != 0.0) return true;
+    return false;
+}
+
+void EmptyGroupLists(DischargeGroup& d)
+{
+    d.noSurfaces = 0;
+    d.xyno = 0;
+}
+
+// F 337, which needs F 308: every group takes the discharge of this block's row (m3/s into l/s).
+// Group 1, the inflow, lies in the first block of the chain and group 2, the outflow, in the last;
+// the other blocks keep neither of them.
+void ApplyBlockDischarges()
+{
+    if (FileBlockNumber <= 0 || !BlockDischargesGiven()) return;
+    for (int n = 1; n <= 9; ++n)
+        DischargeGroups[n].discharge =
+            FileBlockNumber < MaxBlockEntries ? 1000.0 * BlockGroupDischarge[FileBlockNumber][n] : 0.0;
+    if (FileBlockNumber != 1) EmptyGroupLists(DischargeGroups[1]);
+    if (FileBlockNumber != ProcessCount) EmptyGroupLists(DischargeGroups[2]);
 }
 
 bool InGrid(int i, int j) { return i >= 0 && j >= 0 && i <= NoGridLinesI + 1 && j <= NoGridLinesJ + 1; }
@@ -739,9 +763,7 @@ void CreateAutomaticGroup(int n, int type, int nodeLine)
         d.x[k] = 0.5 * (GridX[nodeLine][j - 1] + GridX[nodeLine][j]);
         d.y[k] = 0.5 * (GridY[nodeLine][j - 1] + GridY[nodeLine][j]);
     }
-    char what[120];
-    std::snprintf(what, sizeof what, "the surfaces of the F 314 discharge group %d (AssignDischargeGroupSurfaces)", n);
-    NotAvailableInThisBuild(what);
+    AssignDischargeGroupSurfaces(n);
 }
 
 void CreateAutomaticGroups()
@@ -1131,6 +1153,7 @@ int ReadUnstructure()
     }
 
     ApplyGroupSettings();
+    ApplyBlockDischarges();
     MarkBlockedColumnsAndSmooth(h.version);
     if (h.version != 4) metric();
     SetStatusLine(" Have read unstruc file       ");

@@ -401,19 +401,14 @@ TEST_F(GridFile, RefusesMalformedFiles)
     }
 }
 
-// The version-2 size check, the G 25 block count and the steps that need the discharge-group
-// surfaces end the run with status 1.
+// The version-2 size check and the G 25 block count end the run with status 1.
 TEST_F(GridFile, MismatchesWithTheControlFileEndTheRun)
 {
-    const struct { const char* header; const char* extra; const char* name; const char* message; } cases[] = {
-        {"2 4 20 1 1 0 0 18 6 4", "", "unstruc",
+    const struct { const char* header; const char* extra; const char* message; } cases[] = {
+        {"2 4 20 1 1 0 0 18 6 4", "",
          "Error: The two first integers on the G 1 data set in the control file\n"
          "must be the same as when the unstruc file was created (G 1 6 4 ..).\n"},
-        {nullptr, "G 25 2 1 1\n", "unstruc", "Error on first integer on G 25 data set in control file\n"},
-        {nullptr, "F 314 1 0\n", "unstruc",
-         "the surfaces of the F 314 discharge group 1 (AssignDischargeGroupSurfaces) is not available"},
-        {nullptr, "F 308 1\nF 337 1 2 0.5\n", "unstruc.mpi1",
-         "the per-block discharges of F 337 (AssignDischargeGroupSurfaces) is not available"},
+        {nullptr, "G 25 2 1 1\n", "Error on first integer on G 25 data set in control file\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.message);
@@ -421,9 +416,48 @@ TEST_F(GridFile, MismatchesWithTheControlFileEndTheRun)
         Lines lines = SplitLines(Fixture("unstruc_v3_two_columns"));
         if (k.header) lines[0] = k.header;
         int result = 0;
-        EXPECT_EQ(1, ReadGrid(JoinLines(lines), k.extra, result, k.name));
+        EXPECT_EQ(1, ReadGrid(JoinLines(lines), k.extra, result));
         EXPECT_TRUE(Contains(Log(), k.message)) << Log();
     }
+}
+
+// The control file overrides the groups of the file: F 237 discharges and F 263 boundary kinds;
+// F 314 puts group 1 on the first and group 2 on the last node line of the block, whose faces
+// are listed; F 337 gives the discharges of this block (a single block keeps both groups).
+TEST_F(GridFile, ControlFileOverridesTheGroups)
+{
+    const struct {
+        const char* extra;
+        const char* name;
+        int types[2], kinds[2], points[2];
+        double discharges[2];
+        std::vector<int> surfaces[2];
+    } cases[] = {
+        {"F 237 1 0.5\nF 263 2 0\n", "unstruc", {1, 0}, {0, 0}, {0, 2}, {500.0, 0.0}, {{4, 10}, {13, 18}}},
+        {"F 314 1 1\n", "unstruc", {1, 0}, {0, 0}, {1, 1}, {250.5, 0.0}, {{10, 4}, {18, 13}}},   // from the top down
+        {"F 308 1\nF 337 1 1 2.5\n", "unstruc.mpi1", {1, 0}, {0, 1}, {0, 2}, {2500.0, 0.0}, {{4, 10}, {13, 18}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.extra);
+        Fresh();
+        MustRead(Fixture("unstruc_v3_two_columns"), k.extra, k.name);
+        for (int n = 0; n < 2; ++n) {
+            const DischargeGroup& d = DischargeGroups[n + 1];
+            EXPECT_EQ(k.types[n], d.type);
+            EXPECT_EQ(k.kinds[n], d.bcKind);
+            EXPECT_EQ(k.points[n], d.xyno);
+            EXPECT_EQ(k.discharges[n], d.discharge);
+            EXPECT_EQ(k.surfaces[n], std::vector<int>(d.surfaces, d.surfaces + d.noSurfaces));
+        }
+    }
+    // The last case's F 314 points: midpoints of the column edges on node lines 1 and 3.
+    Fresh();
+    MustRead(Fixture("unstruc_v3_two_columns"), "F 314 1 1\n");
+    EXPECT_EQ((std::vector<double>{0.0, 2.5, 20.0, 2.5}),
+              (std::vector<double>{DischargeGroups[1].x[0], DischargeGroups[1].y[0], DischargeGroups[2].x[0],
+                                   DischargeGroups[2].y[0]}));
+    EXPECT_EQ(170, DischargeGroups[2].topLevel);
+    EXPECT_DOUBLE_EQ(5.0, DischargeGroups[1].area);     // two faces of 5 m by 0.5 m
 }
 
 // A version-2 file of a grid with a dry column goes to unstruc.dry with three warning lines; in
@@ -487,7 +521,9 @@ TEST_F(GridFile, FilesThatCannotBeCreatedAreReported)
         SetStatusLine(" Have read unstruc file       ");
         int result = 0;
         EXPECT_EQ(k.code, ExitCodeOf([&] { result = Tasks.byLetter['H' - 'A'](); }));
-        if (!k.code) EXPECT_EQ(1, result);
+        if (!k.code) {
+            EXPECT_EQ(1, result);
+        }
         EXPECT_TRUE(Contains(Log(), k.log)) << Log();
         EXPECT_STREQ(k.status, StatusLine);
         EXPECT_EQ(k.code.has_value(), Contains(dir.Read("boogie"), "Error: can not open 'unstruc' file\n"));

@@ -1,10 +1,12 @@
 // The level exchange of the grid reader between two blocks with F 308 and F 313: the shared node
-// lines of the first block reach the second; a missing koordina file does not stop the exchange.
+// lines of the first block reach the second, a missing koordina file does not stop the exchange,
+// and F 337 gives each block its own discharges.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/store.h"
@@ -99,6 +101,26 @@ TEST_F(GridFileExchange, MissingKoordinaFileStillMeetsTheNeighbour)
         EXPECT_EQ(1.1, ColumnLevels[1][1][NoLevels]);
         EXPECT_EQ(-0.5, ColumnLevels[1][1][1]);
         EXPECT_EQ(-0.6, ColumnLevels[2][1][1]);
+    }
+}
+
+// F 337: each block takes the discharges of its own row; the inflow group 1 stays in the first
+// block only and the outflow group 2 in the last block only.
+TEST_F(GridFileExchange, BlockDischargesKeepEachGroupInItsBlock)
+{
+    EXPECT_EQ(0, ReadBlock("F 337 1 1 2.5\nF 337 2 2 1.5\n"));
+    const DischargeGroup &in = DischargeGroups[1], &out = DischargeGroups[2];
+    if (ProcessRank == 0) {
+        EXPECT_EQ(2500.0, in.discharge);
+        EXPECT_EQ(2, in.noSurfaces);
+        EXPECT_EQ(0.0, out.discharge);
+        EXPECT_EQ(0, out.noSurfaces);
+        EXPECT_EQ(0, out.xyno);
+    } else {
+        EXPECT_EQ(0.0, in.discharge);
+        EXPECT_EQ(0, in.noSurfaces);
+        EXPECT_EQ(1500.0, out.discharge);
+        EXPECT_EQ(2, out.xyno);
     }
 }
 
