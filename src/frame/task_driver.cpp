@@ -18,6 +18,7 @@
 #include "geometry/grid_file_writer.h"
 #include "grid/grid_generator.h"
 #include "grid/koosurf_export.h"
+#include "output/result_dispatcher.h"
 #include "output/result_file.h"
 
 TaskServices Tasks = BuiltInTaskServices();
@@ -32,6 +33,7 @@ TaskServices BuiltInTaskServices()
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
         return result;
     };
+    t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
     t.byLetter['R' - 'A'] = readres;
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
