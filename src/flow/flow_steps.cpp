@@ -5,10 +5,20 @@
 
 #include "common/run_state.h"
 #include "common/structured_store.h"
+#include "flow/continuity_defect.h"
+#include "flow/momentum.h"
+#include "flow/pressure_correction.h"
 #include "frame/log.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
 #include "geometry/topology_check.h"
+#include "output/result_dispatcher.h"
+#include "physics/boundary.h"
+#include "physics/eddy_viscosity.h"
+#include "physics/pressure_gradient.h"
+#include "physics/transient_terms.h"
+#include "solver/convection_diffusion.h"
+#include "solver/surface_fluxes.h"
 
 FlowSteps Steps = BuiltInFlowSteps();
 
@@ -19,6 +29,16 @@ FlowSteps BuiltInFlowSteps()
     s.rebuildColumnIndex = RebuildColumnIndex;
     s.allocateStructuredArrays = AllocateStructuredArrays;
     s.checkGridTopology = CheckGridTopology;
+    s.setActiveRangeFromG25 = SetActiveRangeFromG25;
+    s.computeSurfaceFluxes = ComputeSurfaceFluxes;
+    s.boundary = boundary;
+    s.solveVelocityComponents = [](int inner) { SolveVelocityComponents(inner, MomentumCaller::WaterFlowDriver); };
+    s.solvePressureCorrection = [](int inner) { SolvePressureCorrection(inner, PressureStepCaller::WaterFlowDriver); };
+    s.computeContinuityDefect = ComputeContinuityDefect;
+    s.computeEddyViscosity = ComputeEddyViscosity;
+    s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
+    s.capBlockPressure = CapBlockPressure;
+    s.writeResults = WriteResults;
     return s;
 }
 

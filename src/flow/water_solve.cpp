@@ -17,6 +17,7 @@
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
 #include "flow/iteration_monitor.h"
+#include "flow/pressure_correction.h"
 #include "flow/solver_setup.h"
 #include "frame/log.h"
 #include "frame/task_driver.h"
@@ -227,27 +228,6 @@ bool MethodSixSurfaceDue(int j)
 {
     return FreeSurfaceMethod == 6 && IterationResidual < 1e6 && SurfaceUpdateFlag == 1 && j == InnerIterations &&
            (FlagTSC == 0 || (Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval)));
-}
-
-// Cont, DefMax and DefMaxCell from the mass defect that the corrections left in Csource.
-void ComputeContinuitySums()
-{
-    const int first = FirstCell, last = LastCell;
-    double sum = 0.0, largest = 0.0;
-    #pragma omp parallel for schedule(static) reduction(+ : sum) reduction(max : largest)
-    for (int c = first; c <= last; ++c) {
-        sum += Csource[c];
-        largest = std::max(largest, std::fabs(Csource[c]));
-    }
-    Cont = sum;
-    DefMax = largest;
-    DefMaxCell = 1;
-    if (largest > 0.0)
-        for (int c = first; c <= last; ++c)
-            if (std::fabs(Csource[c]) == largest) {
-                DefMaxCell = c;
-                break;
-            }
 }
 
 // The pressure correction with its SIMPLE corrections (F 171 not 4 or 5), and the surface steps

@@ -391,9 +391,10 @@ void SetGroupDischarges()
 {
     if (TimeiDischargesInUse == 1 && NoTimeiSteps >= 1 && TimeiTimes && TimeiDischarges) {
         InterpolateTimeiDischarges();
-        return;
+    } else {
+        for (int g = 1; g <= NoGroups; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
     }
-    for (int g = 1; g <= NoGroups; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
+    ApplyOutflowRating();
 }
 
 double ComputeBalancingDischarge(int g)
@@ -414,7 +415,6 @@ void boundary()
         FatalExit(1, nullptr, "Error: cyclic inflow (F 174) holds profiles of at most %d levels, G 1 gives %d\n",
                   CyclicProfileLength - 2, NoLevels);
     SetGroupDischarges();
-    ApplyOutflowRating();
     std::fill(Cgroup + 1, Cgroup + std::max(NoCells, 0) + 1, 0);
     if (CyclicInterval > 0 && CyclicRead == 0 && Equation == 1 && IsAveragingIteration()) AverageCyclicProfiles();
     ApplyInflowTreatments();

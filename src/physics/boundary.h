@@ -12,7 +12,7 @@ extern double stime;
 void boundary();
 
 // GroupDischarge[1..9] in l/s for the current stime: interpolated in the timei discharges (m3/s)
-// when they are in use, else the group records' discharges.
+// when they are in use, else the group records' discharges; then the outflow rating of F 287.
 void SetGroupDischarges();
 
 // Outflow of group g (1..9) that keeps the water balance, l/s, never negative: the discharges of

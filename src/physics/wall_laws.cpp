@@ -131,13 +131,12 @@ inline double RoughBedCoefficient(int P, const WallConstants& k, double vstar, d
     return vstar * 31.62 * A / uplus;
 }
 
-// Transitional roughness after Cebeci and Bradshaw (families T and T9); y uncapped, ks of the cell.
-// `normalVelocity` is n . U of the face, used by the bed correction of F 15 9.
-inline double TransitionalCoefficient(int P, const WallConstants& k, bool bottom, bool bedCorrection, double vstar,
-                                      double ustar, double yplus, double normalVelocity, double A)
+// u+ of the transitional law after Cebeci and Bradshaw with kappa `kap`, ks of the cell and the
+// friction velocity u*f from the floored k; smooth below ks+ 2.25, fully rough above 90, and
+// scaled by y+ / 11.7 in the sublayer. The callers bound it below by 0.025.
+inline double TransitionalUplus(int P, double kap, double ustar, double yplus)
 {
     const double ks = CellRoughness(P);
-    const double kap = bottom && F150Integer2 == 0 ? k.kappa / (2.5 * Concentration(P) + 1.0) : k.kappa;
     const double Y = yplus > 11.7 ? yplus : 11.7;
     const double yv = yplus > 11.7 ? yplus * 1e-6 : 1.17e-5;
     const double ksplus = ustar * ks * 1e6;
@@ -151,11 +150,32 @@ inline double TransitionalCoefficient(int P, const WallConstants& k, bool bottom
         uplus = std::log(Y) / kap + 5.5 + (3.0 - lk / kap) * std::sin(0.4258 * (lk - 0.811));
     }
     if (yplus < 11.7) uplus *= yplus / 11.7;
-    if (bedCorrection && bottom) {
-        const double v = normalVelocity / ustar;
-        const double f = v >= 0.4 ? 0.1 : (v <= -0.1 ? -0.025 : 0.25 * v);
-        uplus += f * uplus * uplus;
-    }
+    return uplus;
+}
+
+// F 15 9 at the bed: u+ + f u+^2 with f from the velocity normal to the bed over u*f.
+inline double BedNormalCorrection(double uplus, double normalVelocity, double ustar)
+{
+    const double v = normalVelocity / ustar;
+    const double f = v >= 0.4 ? 0.1 : (v <= -0.1 ? -0.025 : 0.25 * v);
+    return uplus + f * uplus * uplus;
+}
+
+// Kappa of the transitional law at the bed, lowered by the sediment concentration unless F 150
+// second value is set.
+inline double TransitionalBedKappa(int P, double kappa)
+{
+    return F150Integer2 == 0 ? kappa / (2.5 * Concentration(P) + 1.0) : kappa;
+}
+
+// Transitional roughness after Cebeci and Bradshaw (families T and T9); y uncapped, ks of the cell.
+// `normalVelocity` is n . U of the face, used by the bed correction of F 15 9.
+inline double TransitionalCoefficient(int P, const WallConstants& k, bool bottom, bool bedCorrection, double vstar,
+                                      double ustar, double yplus, double normalVelocity, double A)
+{
+    const double kap = bottom ? TransitionalBedKappa(P, k.kappa) : k.kappa;
+    double uplus = TransitionalUplus(P, kap, ustar, yplus);
+    if (bedCorrection && bottom) uplus = BedNormalCorrection(uplus, normalVelocity, ustar);
     return vstar * 31.62 * A / std::max(0.025, uplus);
 }
 

@@ -1,0 +1,261 @@
+// Momentum step of the flow drivers, once per inner iteration before the pressure correction:
+// the convection-diffusion coefficients shared by U, V and W, then per component the sources,
+// the neighbour sums with under-relaxation, the residual and the solve. Every cell loop threads
+// itself; the boundary conditions, TVD correction and steep-bed neighbours run sequentially.
+#include "flow/momentum.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <omp.h>
+
+#include "common/grid_records.h"
+#include "common/reader_state.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/unstructured_store.h"
+#include "flow/solver_setup.h"
+#include "frame/log.h"
+#include "geometry/metric.h"
+#include "physics/boundary_sources.h"
+#include "physics/eddy_viscosity.h"
+#include "physics/gravity_tvd.h"
+#include "physics/pressure_gradient.h"
+#include "physics/transient_terms.h"
+#include "physics/wall_laws.h"
+#include "solver/coefficient_checks.h"
+#include "solver/convection_diffusion.h"
+#include "solver/equation_system.h"
+#include "solver/residuals.h"
+#include "solver/surface_fluxes.h"
+
+namespace {
+
+double* Component(int n) { return n == 1 ? Cu : n == 2 ? Cv : Cw; }
+double* OldComponent(int n) { return n == 1 ? Cu_old : n == 2 ? Cv_old : Cw_old; }
+double* TwoLevelsBack(int n) { return n == 1 ? Cu_old2 : n == 2 ? Cv_old2 : Cw_old2; }
+
+bool Transient() { return TimeStep > 1e-8; }
+
+bool SecondNeighbours() { return Caee && Caww && Cann && Cass && Catt && Cabb; }
+
+void Refuse(const char* format, int a, int b = 0)
+{
+    char what[160];
+    std::snprintf(what, sizeof what, format, a, b);
+    NotAvailableInThisBuild(what);
+}
+
+// Neighbour coefficients of the range to 0 (with the second neighbours of a second-order U).
+void ClearNeighbourCoefficients()
+{
+    const bool second = ConvectionScheme[1] == 1 && SecondNeighbours();
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 0.0;
+        if (second) Caee[c] = Caww[c] = Cann[c] = Cass[c] = Catt[c] = Cabb[c] = 0.0;
+    }
+}
+
+// Eddy viscosity, face fluxes and convection-diffusion coefficients of U, shared by V and W.
+void AssembleMomentumCoefficients()
+{
+    Equation = 1;
+    ComputeEddyViscosity(FirstCell, LastCell);
+    ClearNeighbourCoefficients();
+    if (CoefficientCheck > 0) MarkCoefficientsUnset(FirstCell, LastCell);
+    if (FluxRefreshFlag == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    if (CornerCellMode >= 8 && CornerCellMode <= 23) SmoothCornerCellFluxes(FirstCell, LastCell);
+    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    TimingStamps[3] = omp_get_wtime();
+    if (CoefficientCheck == 1) Refuse("F 223 %d (coefficient check, CheckCoefficients)", 1);
+}
+
+// Puts PressureGradientScheme back however the scope is left.
+struct SchemeRestorer {
+    int saved = PressureGradientScheme;
+    ~SchemeRestorer() { PressureGradientScheme = saved; }
+};
+
+void AddPressureForceOfBlock(int block, int scheme)
+{
+    if (block > NoBlocks || block >= MaxBlockRecords) return;
+    PressureGradientScheme = scheme;
+    const BlockRecord& r = BlockRecords[block];
+    AddPressureGradientSource(std::max(r.firstCell, 1), std::min(r.lastCell, NoCells));
+}
+
+// Pressure force by F 114; with porous blocks block 1 by scheme 5 and block 2 by scheme 6.
+void AddMomentumPressureForce()
+{
+    if (PorousBlockMode == 0) {
+        AddPressureGradientSource(FirstCell, LastCell);
+        return;
+    }
+    const SchemeRestorer restore;
+    AddPressureForceOfBlock(1, 5);
+    AddPressureForceOfBlock(2, 6);
+}
+
+// Cap := (Cap + the neighbour coefficients) / RelaxVelocity, and the relaxation source
+// (1 - RelaxVelocity) phi Cap with the relaxed Cap, kg m/s2.
+void AddNeighbourSumsAndRelax(int n, const double* phi)
+{
+    const bool second = ConvectionScheme[n] == 1 && SecondNeighbours();
+    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
+                       CasList;
+    const bool secondLists = lists && ConvectionScheme[n] == 1 && CaeeList && CawwList && CannList && CassList;
+    const int slots = NoLevels;
+    const double inverse = RelaxVelocityInverse, keep = 1.0 - RelaxVelocity;
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+        if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
+        if (lists) {
+            auto side = [&](int count, double* const* list, double* const* second) {
+                for (int m = 0; m < std::min(count, slots); ++m) a += list[c][m] + (secondLists ? second[c][m] : 0.0);
+            };
+            side(CnoE[c], CaeList, CaeeList);
+            side(CnoW[c], CawList, CawwList);
+            side(CnoN[c], CanList, CannList);
+            side(CnoS[c], CasList, CassList);
+        }
+        a *= inverse;
+        Cap[c] = a;
+        Csource[c] += keep * phi[c] * a;
+    }
+}
+
+// CinvAp := 1/Cap of U; a Cap below 1e-30, above 1e20 or not a number ends the run with the
+// report of the first such cell (after the loop, on the calling thread).
+void SetInverseCentralCoefficient()
+{
+    int bad = INT_MAX;
+    #pragma omp parallel for schedule(static) reduction(min : bad)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        const double a = Cap[c];
+        if (a >= 1e-30 && a <= 1e20) CinvAp[c] = 1.0 / a;
+        else bad = std::min(bad, c);
+    }
+    if (bad != INT_MAX) DumpCellCoefficientError(bad);
+}
+
+// F 327: in a column whose bottom cell is flat (half height below 0.01 times the square root of
+// its bottom face) every cell takes the column mean of CinvAp. Columns are disjoint, so a thread
+// may write cells above its own share.
+void AverageInvApOverFlatColumns()
+{
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellb[c] != 0 || !(Ckdist[c] < 0.01 * std::sqrt(Fareaz[Csurfb[c]]))) continue;
+        double sum = 0.0;
+        int n = 0;
+        for (int a = c; a > 0 && n < NoCells; a = Ccellt[a], ++n) sum += CinvAp[a];
+        const double mean = sum / n;
+        for (int a = c, m = 0; a > 0 && m < n; a = Ccellt[a], ++m) CinvAp[a] = mean;
+    }
+}
+
+// K 5 of the equation: the multigrid (10 to 12, with F 168) and block corrections (1 to 3),
+// every inner iteration, in the first, or in the first of the first outer iteration.
+void AccelerateSolution(int n, int InnerIter)
+{
+    const int k = SolverAcceleration[n];
+    auto due = [&](int schedule) {
+        return schedule == 0 || (schedule == 1 && InnerIter == 1) || (schedule == 2 && InnerIter == 1 && Iter == 1);
+    };
+    if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10))
+        Refuse("F 168 %d (multigrid correction)", MultigridMode);
+    if (k >= 1 && k <= 3 && due(k - 1)) Refuse("K 5 %d (block correction of equation %d)", k, n);
+}
+
+inline bool SteepBedCell(int c) { return Barea[Cbedcell[c]] > 1.1 * Fareaz[Csurfb[c]]; }
+
+// Transient runs: corner cells (F 235 10) and steep-bed cells (F 291) keep part of the old value.
+void BlendWithOldValues(double* phi, const double* old)
+{
+    const bool corners = CornerCellMode == 10 && Ctrekant;
+    const int steep = SteepBedRelaxation;
+    if (!corners && steep != 1 && steep != 2) return;
+    const double r = CornerRelaxation;
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (corners && Ctrekant[c] > 0) phi[c] = (1.0 - r) * phi[c] + r * old[c];
+        if (steep == 1 && SteepBedCell(c)) phi[c] = 0.5 * phi[c] + 0.5 * old[c];
+        if (steep == 2 && Ccellb[c] == 0 && Ccellt[c] == 0 && SteepBedCell(c)) phi[c] = 0.2 * phi[c] + 0.8 * old[c];
+    }
+}
+
+// Cf_old2 of the component for the three-level time term, given back when the scope ends.
+struct OldValuesTwoLevelsBack {
+    double* saved = Cf_old2;
+    explicit OldValuesTwoLevelsBack(double* values) { Cf_old2 = values; }
+    ~OldValuesTwoLevelsBack() { Cf_old2 = saved; }
+};
+
+void SolveComponent(int n, int InnerIter, MomentumCaller caller)
+{
+    Equation = n;
+    double* phi = Component(n);
+    const bool transient = Transient();
+    double* old = transient ? OldComponent(n) : nullptr;
+    // Cf points at the component from here on: the doublings of the sources read it.
+    const SolvedVariable solved(phi, old);
+    const OldValuesTwoLevelsBack old2(transient && ThreeLevelTime > 0 ? TwoLevelsBack(n) : nullptr);
+
+    if (n > 1 && ConvectionScheme[n] != ConvectionScheme[n - 1])
+        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    TimingStamps[4] = omp_get_wtime();
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
+    ApplyWallLaws(FirstCell, LastCell);
+    AddMomentumPressureForce();
+    if (caller == MomentumCaller::Modular) ApplyBoundaryConditionsAndSources();
+    else AddBoundaryTermsAndSources();
+    TimingStamps[6] = omp_get_wtime();
+
+    if (transient && TransientTermOrder == 0) AddTransientTerm(FirstCell, LastCell);
+    if (PressureCouplingMethod == 1 && n == 1 && CinvApSimplec) {
+        const double relax = RelaxVelocity;
+        #pragma omp parallel for schedule(static)
+        for (int c = FirstCell; c <= LastCell; ++c) CinvApSimplec[c] = relax / Cap[c];
+    }
+    AddNeighbourSumsAndRelax(n, phi);
+    if (caller == MomentumCaller::WaterFlowDriver) DoubleCornerAndSteepCells(13);
+    if (transient && TransientTermOrder != 0) AddTransientTerm(FirstCell, LastCell);
+    if (n == 1) {
+        SetInverseCentralCoefficient();
+        if (ColumnAveragedInvAp == 1) AverageInvApOverFlatColumns();
+    }
+    MaxResidual[n] = 0.0;
+    AccumulateResidual(FirstCell, LastCell);
+    if (NestingOption >= 11 && NestingOption <= 19)
+        Refuse("F 261 %d (continuity defect of nested blocks, TransferContinuityDefectToParent)", NestingOption);
+    TimingStamps[7] = omp_get_wtime();
+    FluxRefreshFlag = 1;
+
+    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
+        Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
+    AccelerateSolution(n, InnerIter);
+    TimingStamps[8] = omp_get_wtime();
+    SolveEquation();
+    if (old) BlendWithOldValues(phi, old);
+    if (NestingOption >= 1 && NestingOption <= 9)
+        Refuse("F 261 %d (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
+}
+
+}  // namespace
+
+void SolveVelocityComponents(int InnerIter, MomentumCaller caller)
+{
+    TimingStamps[2] = omp_get_wtime();
+    AssembleMomentumCoefficients();
+    for (int n = 1; n <= 3; ++n) {
+        if (n == 3 && VerticalVelocityMode != 0) {
+            Equation = 3;                // W comes from continuity after the corrections
+            return;
+        }
+        SolveComponent(n, InnerIter, caller);
+    }
+}
