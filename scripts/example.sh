@@ -15,5 +15,9 @@ cp -r "$top/examples/channel" "$run"
 cd "$run"
 status=0
 "$build/flumo" || status=$?
+echo "Last iterations:"
+grep -E '^Iter: ' boogie.mpi1 | tail -n 5 || echo "  (no iteration was reported)"
+grep -E 'Solution converged' boogie.mpi1 | tail -n 1 || true
+echo "Files written: $(ls | tr '\n' ' ')"
 echo "Ran examples/channel in $run (exit status $status); its log is $run/boogie.mpi1"
 exit $status
