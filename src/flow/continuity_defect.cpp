@@ -14,6 +14,7 @@
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
 #include "frame/log.h"
+#include "physics/discharge_groups.h"
 #include "physics/boundary.h"
 
 namespace {
@@ -23,16 +24,6 @@ constexpr int NoGroups = 9;
 bool IsCell(int c) { return c >= 1 && c <= NoCells; }
 
 inline double FluxOf(int s) { return s > 0 ? Fflux[s] : 0.0; }
-
-int SurfaceCount(const DischargeGroup& d) { return std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset); }
-
-// Cell of a group surface: Fcell1, or Fcell2 where Fcell1 is 0; 0 when it names no cell.
-int GroupCell(int s)
-{
-    if (s < 1 || s > NoSurfaces) return 0;
-    const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    return IsCell(c) ? c : 0;
-}
 
 // Negated net mass outflow of every cell, kg/s; each cell gathers its own six faces.
 void SetCellDefects()
@@ -148,8 +139,8 @@ void ForEachFineBlockCell(F&& f)
 // Outflow of the velocity through each surface, 1000 (u . n) A outwards.
 void VelocityOutflow(const DischargeGroup& d)
 {
-    for (int k = 0; k < SurfaceCount(d); ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+    for (int k = 0; k < GroupSurfaceCount(d); ++k) {
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         const double o = -1000.0 * (Cu[c] * Fnormalx[s] + Cv[c] * Fnormaly[s]) * Fsign[s] * Farea[s];
         Csource[c] -= std::max(o, 0.0);
@@ -159,10 +150,10 @@ void VelocityOutflow(const DischargeGroup& d)
 // Outflow rated by the wave speed of the outlet section against its record discharge.
 void WaveSpeedOutflow(const DischargeGroup& d)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     double area = 1e-20;
     for (int k = 0; k < n; ++k) area += d.surfaces[k] >= 1 && d.surfaces[k] <= NoSurfaces ? Farea[d.surfaces[k]] : 0.0;
-    const int a = GroupCell(d.surfaces[n - 1]), b = GroupCell(d.surfaces[0]);
+    const int a = GroupSurfaceCell(d.surfaces[n - 1]), b = GroupSurfaceCell(d.surfaces[0]);
     const double dx = Cxcenter[b] - Cxcenter[a], dy = Cycenter[b] - Cycenter[a];
     const double width = std::sqrt(dx * dx + dy * dy) + 1e-20 + Cjdist[a] + Cjdist[b];   // m
     const double v = std::sqrt(9.81 * area / width);                                    // m/s
@@ -170,37 +161,31 @@ void WaveSpeedOutflow(const DischargeGroup& d)
     const double r = 1000.0 * v / qr;
     const double q = r > 3.0 ? 1.316 * qr : (r >= 0.3 ? qr * std::pow(r, 0.25) : 0.74 * qr);
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c != 0) Csource[c] -= Farea[s] * q / area;
     }
 }
-
-inline double LogUplus(double zc, double zb, double ks) { return std::fmax(1e-7, std::log(30.0 * (zc - zb) / ks)); }
 
 // Logarithmic inflow: the group discharge in proportion to A u+ of each surface, the list walked
 // from its last entry to its first (with F 202 2 each column from its own bed level).
 void LogarithmicInflow(const DischargeGroup& d, double q)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     const double ks = LogInflowRoughness;
-    double zb = 100000.0;                            // m
-    for (int k = 0; k < n; ++k) {
-        const int c = GroupCell(d.surfaces[k]);
-        if (c != 0 && Ccellb[c] == 0) zb = std::min(zb, Czcenter[c] - Ckdist[c]);
-    }
+    double zb = GroupBedLevel(d);                      // m
     double sum = 0.0;                                // m2
     for (int k = n - 1; k >= 0; --k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (LogInflowMode == 2 && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
-        sum += Farea[s] * LogUplus(Czcenter[c], zb, ks);
+        sum += Farea[s] * LogProfileUplus(Czcenter[c], zb, ks);
     }
     const double scale = q / (sum + 1e-30);          // kg/(m2 s)
     for (int k = n - 1; k >= 0; --k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (LogInflowMode == 2 && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
-        Csource[c] += scale * LogUplus(Czcenter[c], zb, ks) * Farea[s];
+        Csource[c] += scale * LogProfileUplus(Czcenter[c], zb, ks) * Farea[s];
     }
 }
 
@@ -209,14 +194,14 @@ inline double CyclicProfile(int l) { return l >= 0 && l < CyclicProfileLength ? 
 // Cyclic inflow: the record discharge in proportion to A U of the cyclic profile at each level.
 void CyclicInflow(const DischargeGroup& d)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     double sum = 1e-30;                              // m3/s
     for (int k = 0; k < n; ++k) {
         const int s = d.surfaces[k];
-        if (GroupCell(s) != 0) sum += Farea[s] * CyclicProfile(d.surfaces[GroupSurfaceLevelOffset + k]);
+        if (GroupSurfaceCell(s) != 0) sum += Farea[s] * CyclicProfile(d.surfaces[GroupSurfaceLevelOffset + k]);
     }
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c != 0) Csource[c] += Farea[s] * CyclicProfile(d.surfaces[GroupSurfaceLevelOffset + k]) * d.discharge / sum;
     }
 }
@@ -227,8 +212,8 @@ template <class F>
 void WalkInflowFile(const DischargeGroup& d, F&& f)
 {
     int p = 1;
-    for (int k = 0; k < SurfaceCount(d); ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+    for (int k = 0; k < GroupSurfaceCount(d); ++k) {
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (Ccellt[c] == 0) ++p;
         const int l = d.surfaces[GroupSurfaceLevelOffset + k] + 1;
@@ -249,13 +234,13 @@ void InflowFileInflow(const DischargeGroup& d)
 // The discharge spread over the surfaces by area: added for an inflow, subtracted otherwise.
 void UniformGroup(const DischargeGroup& d, double q)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     double area = 0.0;                               // m2
     for (int k = 0; k < n; ++k)
         if (d.surfaces[k] >= 1 && d.surfaces[k] <= NoSurfaces) area += Farea[d.surfaces[k]];
     const double sign = d.type == 1 ? 1.0 : -1.0;
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c != 0) Csource[c] += sign * Farea[s] * q / (area + 1e-30);
     }
 }
@@ -264,18 +249,18 @@ void UniformGroup(const DischargeGroup& d, double q)
 // each surface's cell, the rest by area.
 void WeightedOutflow(const DischargeGroup& d, double q)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     auto outgoing = [](int s, int c) {
         return std::max(0.0, -(Cu[c] * Fareax[s] + Cv[c] * Fareay[s] + 1e-20) * Fsign[s]);   // m3/s
     };
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c != 0) sum += outgoing(s, c);
     }
     const double w = InflowDefectWeight;
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         Csource[c] -= w * outgoing(s, c) * q / (sum + 1e-40) + (1.0 - w) * Farea[s] * q / (d.area + 1e-30);
     }
@@ -312,7 +297,7 @@ void CorrectGroupOnCoarseLevel(const DischargeGroup& d, int g)
     if (!Cmultigrid)
         FatalExit(1, nullptr, "Error: grid level %d is solved, but the grid holds no multigrid links\n",
                   CurrentGridLevel);
-    const int n = SurfaceCount(d), steps = CurrentGridLevel - 1;
+    const int n = GroupSurfaceCount(d), steps = CurrentGridLevel - 1;
     const double q = GroupDischarge[g];
     auto outgoing = [](int s, int c) {
         return std::max(0.0, -(Cu[c] * Fnormalx[s] + Cv[c] * Fnormaly[s]) * Fsign[s]) * Farea[s];   // m3/s
@@ -323,7 +308,7 @@ void CorrectGroupOnCoarseLevel(const DischargeGroup& d, int g)
             if (d.surfaces[k] >= 1 && d.surfaces[k] <= NoSurfaces) area += Farea[d.surfaces[k]];
         const double sign = d.type == 1 ? 1.0 : -1.0;
         for (int k = 0; k < n; ++k) {
-            const int s = d.surfaces[k], c = CoarseCell(GroupCell(s), steps);
+            const int s = d.surfaces[k], c = CoarseCell(GroupSurfaceCell(s), steps);
             if (c > 0) Csource[c] += sign * Farea[s] * q / (area + 1e-30);
         }
         return;
@@ -331,11 +316,11 @@ void CorrectGroupOnCoarseLevel(const DischargeGroup& d, int g)
     if (d.bcKind != 1 || d.type != 0) return;
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c != 0) sum += outgoing(s, c);
     }
     for (int k = 0; k < n; ++k) {
-        const int s = d.surfaces[k], c = CoarseCell(GroupCell(s), steps);
+        const int s = d.surfaces[k], c = CoarseCell(GroupSurfaceCell(s), steps);
         if (c > 0) Csource[c] -= outgoing(s, c) * q / (sum + 1e-20);
     }
 }
@@ -361,8 +346,8 @@ void ClearOutflowColumns()
     for (int g = 1; g <= NoGroups; ++g) {
         const DischargeGroup& d = DischargeGroups[g];
         if (d.noSurfaces <= 0 || d.type != 0) continue;
-        for (int k = 0; k < SurfaceCount(d); ++k) {
-            const int c = GroupCell(d.surfaces[k]);
+        for (int k = 0; k < GroupSurfaceCount(d); ++k) {
+            const int c = GroupSurfaceCell(d.surfaces[k]);
             if (c == 0) continue;
             Csource[c] = 0.0;
             if (InflowDefectMode != 1) continue;

@@ -14,6 +14,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "physics/discharge_groups.h"
 #include "solver/equation_system.h"
 
 double stime = 0.0;
@@ -22,18 +23,8 @@ namespace {
 
 constexpr int NoGroups = 9;
 
-int SurfaceCount(const DischargeGroup& d) { return std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset); }
-
 // Position from the bed of the cell behind surface n of the list (1 = bottom cell).
 int SurfaceLevel(const DischargeGroup& d, int n) { return d.surfaces[GroupSurfaceLevelOffset + n]; }
-
-// Cell of a group surface: Fcell1, or Fcell2 where Fcell1 is 0; 0 when the surface has no cell.
-int GroupCell(int s)
-{
-    if (s < 1 || s > NoSurfaces) return 0;
-    const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
-    return (c >= 1 && c <= NoCells) ? c : 0;
-}
 
 // The inflow value of the equation being assembled among those a treatment gives; W, the
 // pressure correction and the transported quantities take 0.
@@ -69,9 +60,9 @@ int CoarseCell(int c, int steps)
 // Cells of an outflow group, or of an inflow group with a negative discharge, take -g.
 void MarkOutflowCells(const DischargeGroup& d, int g, int coarseSteps)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     for (int k = 0; k < n; ++k) {
-        const int c = CoarseCell(GroupCell(d.surfaces[k]), coarseSteps);
+        const int c = CoarseCell(GroupSurfaceCell(d.surfaces[k]), coarseSteps);
         if (c > 0) Cgroup[c] = -g;
     }
 }
@@ -81,7 +72,7 @@ void MarkOutflowCells(const DischargeGroup& d, int g, int coarseSteps)
 // surfaces and inflow groups of discharge 0 take nothing.
 bool TakesInflow(const DischargeGroup& d, int g, int coarseSteps)
 {
-    if (SurfaceCount(d) == 0 || (d.type != 0 && d.type != 1)) return false;
+    if (GroupSurfaceCount(d) == 0 || (d.type != 0 && d.type != 1)) return false;
     if (d.type == 0 || GroupDischarge[g] < 0.0) {
         MarkOutflowCells(d, g, coarseSteps);
         return false;
@@ -197,10 +188,10 @@ void ApplyStandardInflow(int coarseSteps)
         const DischargeGroup& d = DischargeGroups[g];
         if (!TakesInflow(d, g, coarseSteps)) continue;
         const double q = GroupDischarge[g] / (d.area + 1e-30);
-        const int n = SurfaceCount(d);
+        const int n = GroupSurfaceCount(d);
         for (int k = 0; k < n; ++k) {
             const int s = d.surfaces[k];
-            const int c = CoarseCell(GroupCell(s), coarseSteps);
+            const int c = CoarseCell(GroupSurfaceCell(s), coarseSteps);
             if (c == 0) continue;
             const double u = 0.001 * q * Fnormalx[s] * Fsign[s], v = 0.001 * q * Fnormaly[s] * Fsign[s];   // m/s
             AddInflow(c, g, q * Farea[s], EquationValue(u, v, d.k, d.epsilon));
@@ -214,14 +205,14 @@ void ApplyCyclicInflow()
 {
     for (int g = 1; g <= NoGroups; ++g) {
         const DischargeGroup& d = DischargeGroups[g];
-        const int n = SurfaceCount(d);
+        const int n = GroupSurfaceCount(d);
         if (n == 0) continue;
         if (d.type == 0) MarkOutflowCells(d, g, 0);
         if (d.type != 1) continue;
         const double q = d.discharge / (d.area + 1e-30);
         for (int k = 0; k < n; ++k) {
             const int s = d.surfaces[k];
-            const int c = GroupCell(s);
+            const int c = GroupSurfaceCell(s);
             if (c == 0) continue;
             const int l = SurfaceLevel(d, k);
             const bool onProfile = l >= 0 && l <= NoLevels + 1;
@@ -238,11 +229,11 @@ void ApplyCyclicInflow()
 void ApplyInflowFileGroup(const DischargeGroup& d)
 {
     const double q = d.discharge / (d.area + 1e-30);
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     int p = 1;
     for (int k = 0; k < n; ++k) {
         const int s = d.surfaces[k];
-        const int c = GroupCell(s);
+        const int c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (Ccellt[c] == 0) ++p;
         if (p > NoInflowPoints) return;
@@ -261,41 +252,34 @@ void ApplyInflowFile()
 {
     for (int g = 1; g <= NoGroups; ++g) {
         const DischargeGroup& d = DischargeGroups[g];
-        if (SurfaceCount(d) == 0) continue;
+        if (GroupSurfaceCount(d) == 0) continue;
         if (d.type == 0 || (g == 1 && d.type == 1 && GroupDischarge[1] < 0.0)) MarkOutflowCells(d, g, 0);
         else if (g == 1 && d.type == 1 && GroupDischarge[1] > 0.0) ApplyInflowFileGroup(d);
     }
 }
 
-// u+ of the logarithmic profile at the cell centre zc above the bed level zb, ks the roughness.
-double LogUplus(double zc, double zb, double ks) { return std::fmax(1e-7, std::log(30.0 * (zc - zb) / ks)); }
-
 // Logarithmic treatment of one group: the list from its last entry to its first, once to sum
 // A u+, once to impose q = s_g u+ so that the group carries its discharge.
 void ApplyLogarithmicGroup(const DischargeGroup& d, int g)
 {
-    const int n = SurfaceCount(d);
+    const int n = GroupSurfaceCount(d);
     const double ks = LogInflowRoughness;
-    double zb = 100000.0;                            // m
-    for (int k = 0; k < n; ++k) {
-        const int c = GroupCell(d.surfaces[k]);
-        if (c != 0 && Ccellb[c] == 0) zb = std::min(zb, Czcenter[c] - Ckdist[c]);
-    }
+    double zb = GroupBedLevel(d);                      // m
     double sum = 0.0;                                // sum of A u+, m2
     for (int k = n - 1; k >= 0; --k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (LogInflowMode == 2 && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
-        sum += Farea[s] * LogUplus(Czcenter[c], zb, ks);
+        sum += Farea[s] * LogProfileUplus(Czcenter[c], zb, ks);
     }
     const double scale = GroupDischarge[g] / (sum + 1e-30);
     double q = 0.0, a = 0.0;
     int last = 0;
     for (int k = n - 1; k >= 0; --k) {
-        const int s = d.surfaces[k], c = GroupCell(s);
+        const int s = d.surfaces[k], c = GroupSurfaceCell(s);
         if (c == 0) continue;
         if (LogInflowMode == 2 && Ccellb[c] == 0) zb = Czcenter[c] - Ckdist[c];
-        q = scale * LogUplus(Czcenter[c], zb, ks);
+        q = scale * LogProfileUplus(Czcenter[c], zb, ks);
         a = Farea[s];
         const double u = 0.001 * q * Fnormalx[s] * Fsign[s], v = 0.001 * q * Fnormaly[s] * Fsign[s];   // m/s
         AddInflow(c, g, q * a, EquationValue(u, v, d.k, d.epsilon));

@@ -167,3 +167,24 @@ int AssignDischargeGroupSurfaces(int g)
     if (DebugLetter == 'D' && FileBlockNumber >= 1) ReportListedSurfaces(d, g);
     return d.noSurfaces > 0 ? g : 0;
 }
+
+int GroupSurfaceCount(const DischargeGroup& d) { return std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset); }
+
+int GroupSurfaceCell(int s)
+{
+    if (s < 1 || s > NoSurfaces) return 0;
+    const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+    return (c >= 1 && c <= NoCells) ? c : 0;
+}
+
+double GroupBedLevel(const DischargeGroup& d)
+{
+    double zb = 100000.0;                            // m
+    for (int k = 0; k < GroupSurfaceCount(d); ++k) {
+        const int c = GroupSurfaceCell(d.surfaces[k]);
+        if (c != 0 && Ccellb[c] == 0) zb = std::min(zb, Czcenter[c] - Ckdist[c]);
+    }
+    return zb;
+}
+
+double LogProfileUplus(double zc, double zb, double ks) { return std::fmax(1e-7, std::log(30.0 * (zc - zb) / ks)); }
