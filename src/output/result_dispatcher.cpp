@@ -10,17 +10,23 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "output/bed_result_file.h"
+#include "output/paraview_plan.h"
 #include "output/paraview_unstructured.h"
 #include "output/profiles.h"
 #include "output/result_file.h"
 #include "output/small_result_files.h"
+#include "output/tecplot_brick.h"
+#include "output/tecplot_plan.h"
 
 GraphicsWriters Graphics = BuiltInGraphicsWriters();
 
 GraphicsWriters BuiltInGraphicsWriters()
 {
     GraphicsWriters g{};
+    g.tecplotPlan = WriteTecplot2D;
+    g.tecplotBrick = WriteTecplotFE;
     g.paraViewUnstructured = WriteParaViewUnstructured;
+    g.paraViewPlan = WriteParaView2D;
     return g;
 }
 

@@ -138,11 +138,15 @@ TEST_F(OutputDispatcher, WritersRunInTheirOrderAndPerBlock)
 // any file is written.
 TEST_F(OutputDispatcher, MissingWriterIsRefusedByTheSettingThatSelectsIt)
 {
-    const struct { int position, code; const char* message; } cases[] = {
-        {2, 0, "Error: the Tecplot plan-view writer (selected by F 329 position 2 = 1) is not available in this build\n"},
-        {-1, 88, "Error: the Tecplot plan-view writer (selected by F 48 = 88) is not available in this build\n"},
-        {4, 0, "Error: the Tecplot brick writer (selected by F 329 position 4 = 1) is not available in this build\n"},
-        {-1, 19, "Error: the ParaView plan-view writer (selected by F 48 = 19) is not available in this build\n"},
+    // A build without one of the writers refuses the setting that selects it, before any file.
+    const struct { int position, code; void (*GraphicsWriters::*writer)(int, int); const char* message; } cases[] = {
+        {2, 0, &GraphicsWriters::tecplotPlan,
+         "Error: the Tecplot plan-view writer (selected by F 329 position 2 = 1) is not available in this build\n"},
+        {-1, 88, &GraphicsWriters::tecplotPlan,
+         "Error: the Tecplot plan-view writer (selected by F 48 = 88) is not available in this build\n"},
+        {4, 0, nullptr, "Error: the Tecplot brick writer (selected by F 329 position 4 = 1) is not available in this build\n"},
+        {-1, 19, &GraphicsWriters::paraViewPlan,
+         "Error: the ParaView plan-view writer (selected by F 48 = 19) is not available in this build\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.message);
@@ -150,11 +154,14 @@ TEST_F(OutputDispatcher, MissingWriterIsRefusedByTheSettingThatSelectsIt)
         WorkDir here;
         BuildBoxChannel({.ni = 2, .nj = 2, .nk = 1});
         Graphics = BuiltInGraphicsWriters();
+        if (k.writer) Graphics.*k.writer = nullptr;
+        else Graphics.tecplotBrick = nullptr;
         if (k.position >= 0) OutputSwitches[k.position] = 1;
         OutputCode = k.code;
         EXPECT_EQ(1, ExitCodeOf(WriteResults));
         EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), k.message)) << here.Read("boogie.mpi1");
         EXPECT_TRUE(OutputFiles().empty());
+        Graphics = BuiltInGraphicsWriters();
     }
 }
 
