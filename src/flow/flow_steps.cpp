@@ -8,6 +8,7 @@
 #include "flow/continuity_defect.h"
 #include "flow/momentum.h"
 #include "flow/pressure_correction.h"
+#include "flow/turbulence_equations.h"
 #include "frame/log.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
@@ -34,6 +35,7 @@ FlowSteps BuiltInFlowSteps()
     s.boundary = boundary;
     s.solveVelocityComponents = [](int inner) { SolveVelocityComponents(inner, MomentumCaller::WaterFlowDriver); };
     s.solvePressureCorrection = [](int inner) { SolvePressureCorrection(inner, PressureStepCaller::WaterFlowDriver); };
+    s.solveTurbulenceEquation = [](int eq) { SolveTurbulenceEquation(eq, TurbulenceCaller::WaterFlowDriver); };
     s.computeContinuityDefect = ComputeContinuityDefect;
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;

@@ -1,14 +1,15 @@
 // Wall-law routine of the flow equations: dispatch by F 15 and the equation, clearing of the wall
-// cells, the algebraic length of TurbulenceModel 3, the momentum friction of the families R (0, 11),
-// T (8, 9), S19 (19) and S (5), and the shallow-column pass of F 92. Runs for every flow equation
-// of every inner iteration, per thread slice inside the drivers' regions or over the whole range.
+// cells, the algebraic length of TurbulenceModel 3, the momentum friction and the k and epsilon
+// wall terms of the families R (0, 11), T (8, 9), S19 (19) and S (5), and the shallow-column pass
+// of F 92. Runs for every flow equation of every inner iteration, per thread slice inside the
+// drivers' regions or over the whole range.
 #include "physics/wall_laws.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 
+#include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
@@ -232,6 +233,173 @@ void AddMomentumWallTerms(int P, Family family, int component, const WallConstan
     Csource[P] += source;
 }
 
+// The k and epsilon laws treat the faces of a wall cell in three groups, east-or-west (y the
+// half width in i), north-or-south (in j) and top-or-bottom (the half height); a group with a wall
+// face contributes once. The side groups take dP from the neighbours along their walls.
+enum Group { EastWest, NorthSouth, TopBottom };
+constexpr Side GroupSide[2] = {East, South};
+
+// u+ of a side group's k terms in the families R and S19 and the production factor
+// D = V* 31.62 / u+ (kg/(m2 s)): slope 2.5, raised by p+ with F 273 4; F 273 1 adds dP y to D.
+// `options` false leaves out both F 273 variants (k imposed by F 15 11).
+inline double SideUplusOfK(int P, Group g, bool smooth19, bool options, double vstar, double y, double yplus,
+                           double roughness, double& D)
+{
+    double slope = 2.5, dP = 0.0;
+    bool both = false;
+    if (options && (WallFaceMode == 1 || WallFaceMode == 4)) dP = WallParallelPressureDifference(P, GroupSide[g], both);
+    if (both && WallFaceMode == 4) {
+        const double pplus = 3.16228e-5 / (vstar * vstar * vstar) * dP;
+        slope = (pplus + 1.0) / (0.6 * pplus + 0.4);
+    }
+    double uplus;
+    if (smooth19) uplus = yplus < 11.63 ? yplus : std::max(WallUplusSide, slope * std::log(9.0 * yplus));
+    else if (WallMode == 3 && yplus < 11.63) uplus = yplus;
+    else uplus = std::max(WallUplusSide, slope * std::log(30.0 * y / roughness));
+    D = vstar * 31.62 / uplus;
+    if (both && WallFaceMode == 1) D += dP * y;
+    return uplus;
+}
+
+// u+ of the top-or-bottom group's k terms in the families R and S19: the rough law with the
+// cell's ks, the sublayer value with F 70 3 or 5, both raised by the sediment factor.
+inline double BedUplusOfK(int P, double y, double yplus)
+{
+    const double Lg = (WallMode == 3 || WallMode == 5) && yplus < 11.63 ? yplus : std::log(30.0 * y / CellRoughness(P));
+    return std::max(WallUplusSide, (2.5 * Concentration(P) + 1.0) * 2.5 * Lg);
+}
+
+// F 312 with F 15 19: a side wall between two opposed horizontal flows (cosine of the velocities
+// of P and the cell across below -0.7) lies farther away; the factor on y, 1 otherwise.
+inline double OpposedFlowFactor(int P, Group g)
+{
+    int nb = g == EastWest ? Ccelle[P] : Ccells[P];
+    if (nb == 0) nb = g == EastWest ? Ccellw[P] : Ccelln[P];
+    const double dot = Cu[P] * Cu[nb] + Cv[P] * Cv[nb];
+    if (!(dot < 0.0)) return 1.0;
+    const double cosine = dot / std::sqrt((Cu[P] * Cu[P] + Cv[P] * Cv[P]) * (Cu[nb] * Cu[nb] + Cv[nb] * Cv[nb]));
+    return cosine < -0.7 ? 1.1 - cosine : 1.0;
+}
+
+// Epsilon of a wall group, m2/s3: Cm75 k^1.5 / (kappa y), raised by the sediment factor at the
+// top or bottom; kappa lowered by p+ on side walls with F 273 4 or 5 (families R, 11 and S19);
+// TurbulenceModel 16 takes k^1.5 / (0.21908 y).
+inline double WallEpsilon(int P, Group g, Family family, const WallConstants& k, double kf15)
+{
+    double y = std::min(g == EastWest ? Cidist[P] : g == NorthSouth ? Cjdist[P] : Ckdist[P], 1000.0);
+    const double lift = g == TopBottom ? 2.5 * Concentration(P) + 1.0 : 1.0;
+    if (TurbulenceModel == 16) return kf15 * lift / (y < 1000.0 ? 0.21908 * y + 1e-20 : 219.08);
+    double kap = k.kappa;
+    if (g != TopBottom && (family == Family::Rough || family == Family::Smooth19)) {
+        if (WallFaceMode == 4 || WallFaceMode == 5) {
+            bool both = false;
+            const double dP = WallParallelPressureDifference(P, GroupSide[g], both);
+            if (both) {
+                const double pplus = 3.16228e-5 / (5196.1 * kf15) * dP;   // 5196.1 kf^1.5 = V*^3
+                kap = (0.6 * pplus + 0.4) / (pplus + 1.0);
+            }
+        }
+        if (family == Family::Smooth19 && F312Option >= 1) y *= OpposedFlowFactor(P, g);
+    }
+    return k.cm75 * kf15 * lift / (kap * y);
+}
+
+// Wall terms of k or epsilon in the wall cell P, one contribution per face group with a wall:
+// k a sink sqrt(k) AK u+ / y V in Cap and the production D |U|^2 / y V in Csource (or k imposed
+// with 1e20 for F 15 11), epsilon its wall value imposed with 1e30, so that n wall groups give
+// their mean. TurbulenceModel 14, 15 and from 17 up give epsilon no wall terms.
+void AddTurbulenceWallTerms(int P, Family family, bool epsilon, const WallConstants& k)
+{
+    const int fb = Csurfb[P], ft = Csurft[P];
+    const bool bottom = Fflagflow[fb] == -1, top = Fflagflow[ft] == -1;
+    const bool walls[3] = {Fflagflow[Csurfe[P]] == -1 || Fflagflow[Csurfw[P]] == -1,
+                           Fflagflow[Csurfs[P]] == -1 || Fflagflow[Csurfn[P]] == -1, bottom || top};
+    const double kf = std::max(Ck[P], k.kMin);
+    double ap = 0.0, source = 0.0;
+
+    if (epsilon) {
+        const int model = TurbulenceModel;
+        if (model == 14 || model == 15 || model >= 17) return;
+        const double kf15 = kf * std::sqrt(kf);
+        for (int g = EastWest; g <= TopBottom; ++g) {
+            if (!walls[g]) continue;
+            ap += 1e30;
+            source += 1e30 * WallEpsilon(P, Group(g), family, k, kf15);
+        }
+        Cap[P] += ap;
+        Csource[P] += source;
+        return;
+    }
+
+    const double vstar = std::sqrt(1000.0 * k.sqrtCmu * kf);          // sqrt of the shear stress scale
+    const double ustar = std::sqrt(k.sqrtCmu * kf);                   // friction velocity u*f, m/s
+    const double u = Cu[P], v = Cv[P], w = Cw[P];
+    const double speed2 = u * u + v * v + w * w;                      // m2/s2
+    const double V = Volume[P];
+    const double halves[3] = {Cidist[P], Cjdist[P], Ckdist[P]};
+    const bool transitional = family == Family::Transitional || family == Family::TransitionalBed;
+    const bool imposed = WallLawType == 11;
+    auto add = [&](double uplus, double y, double D) {
+        ap += std::sqrt(kf) * k.ak * uplus / y * V;
+        source += D * speed2 / y * V;
+    };
+
+    for (int g = EastWest; g <= TopBottom; ++g) {
+        if (!walls[g]) continue;
+        const double y = transitional ? halves[g] : std::min(halves[g], 1000.0);
+        const double yplus = ustar * y * 1e6;                         // kinematic viscosity 1e-6 m2/s
+        if (transitional) {
+            if (family == Family::TransitionalBed && g == TopBottom) {
+                if (top) {
+                    const double uplus = std::max(0.025, TransitionalUplus(P, k.kappa, ustar, yplus));
+                    add(uplus, y, vstar * 31.62 / uplus);
+                }
+                if (bottom) {
+                    const double n = Fnormalx[fb] * u + Fnormaly[fb] * v + Fnormalz[fb] * w;
+                    const double raw = TransitionalUplus(P, TransitionalBedKappa(P, k.kappa), ustar, yplus);
+                    const double uplus = std::max(0.025, BedNormalCorrection(raw, n, ustar));
+                    add(uplus, y, vstar * 31.62 / uplus);
+                }
+                continue;
+            }
+            const double kap = g == TopBottom && bottom ? TransitionalBedKappa(P, k.kappa) : k.kappa;
+            const double uplus = std::max(0.025, TransitionalUplus(P, kap, ustar, yplus));
+            add(uplus, y, vstar * 31.62 / uplus);
+            continue;
+        }
+        if (family == Family::Smooth) {
+            const double uplus = yplus < 11.63 ? yplus : 2.5 * std::log(9.0 * yplus);
+            add(uplus, y, vstar * 31.62 / uplus);
+            continue;
+        }
+        double D = 0.0;
+        const double uplus = g == TopBottom ? BedUplusOfK(P, y, yplus)
+                                            : SideUplusOfK(P, Group(g), family == Family::Smooth19, !imposed, vstar,
+                                                           y, yplus, k.roughness, D);
+        if (g == TopBottom) D = vstar * 31.62 / uplus;
+        if (imposed) {
+            ap += 1e20;                                               // k = u*^2 / 0.3 with u* = |U| / u+
+            source += 1e20 * 3.33333 * speed2 / (uplus * uplus);
+            continue;
+        }
+        add(uplus, y, D);
+    }
+    Cap[P] += ap;
+    Csource[P] += source;
+}
+
+// F 185 1 with TurbulenceModel 16: epsilon of a top cell from k and its full height; meant for
+// grids of one cell per column, and refused on any other.
+void RefuseTopCellEpsilonOnLayeredGrid()
+{
+    for (int c = 1; c <= NoCells; ++c)
+        if (Ccellb[c] != 0)
+            FatalExit(1, nullptr,
+                      "Error: F 185 1 sets epsilon of the top cells from their full height, which serves grids of "
+                      "one cell per column; cell %d has a cell below it\n",
+                      c);
+}
+
 // TurbulenceModel 3: k and epsilon from an algebraic length, half the horizontal size of the cell,
 // set (not added) in every cell of the range. The k production takes U^2 + V^2 + W^2 once, as
 // every other k wall production does.
@@ -318,26 +486,34 @@ void ApplyWallLaws(int first, int last)
     }
 
     const Family family = FamilyOf(WallLawType);
-    if (turbulence && family != Family::None) {
-        char what[80];
-        std::snprintf(what, sizeof what, "F 15 %d (wall terms of k and epsilon)", WallLawType);
-        NotAvailableInThisBuild(what);
-    }
+    const bool topCellEpsilon = equation == 6 && TurbulenceModel == 16 && WallFactorMode == 1 &&
+                                (family == Family::Rough || family == Family::Smooth19 || family == Family::Smooth);
+    if (topCellEpsilon) RefuseTopCellEpsilonOnLayeredGrid();
 
     // Steps of the flow equations: shallow cells cleared (F 92 1), wall cells cleared, then the
-    // friction of their wall faces; any other equation only has its wall cells cleared.
+    // terms of their wall faces; any other equation only has its wall cells cleared.
     const bool shallowCells = ShallowWallMode == 1 && (momentum || turbulence);
     const bool friction = momentum && family != Family::None;
+    const bool turbulenceTerms = turbulence && family != Family::None;
+    const bool epsilon = equation == 6;
+    const double wallFactor = WallFactor;
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         if (shallowCells && Ckdist[c] < DryDepthLimit) {
             Cap[c] = 0.0;
             Csource[c] = 0.0;
         }
-        if (!HasWallFace(c)) continue;
-        Cap[c] = 0.0;
-        Csource[c] = 0.0;
-        if (friction) AddMomentumWallTerms(c, family, equation, k);
+        if (HasWallFace(c)) {
+            Cap[c] = 0.0;
+            Csource[c] = 0.0;
+            if (friction) AddMomentumWallTerms(c, family, equation, k);
+            if (turbulenceTerms) AddTurbulenceWallTerms(c, family, epsilon, k);
+        }
+        if (topCellEpsilon && Ccellt[c] == 0) {
+            const double kf = std::max(Ck[c], k.kMin);
+            Cap[c] += 1e30;
+            Csource[c] += 1e30 * kf * std::sqrt(kf) / (2.0 * Ckdist[c] * wallFactor + 1e-20);
+        }
     }
 
     if (shallowCells && (WallLawType == 0 || WallLawType == 11)) ShallowColumnPass(first, last, k, equation);

@@ -36,6 +36,10 @@ std::string Example(const std::string& name)
 {
     return ReadWholeFile(std::filesystem::path(FLUMO_EXAMPLES) / "channel" / name);
 }
+// The reader's lines on the two discharge groups of the channel example, 5 m3/s each (F 237).
+const std::string ExampleGroupLines =
+    "Group 1, surfaces 0, xyno 5, discharge 5000.000000 l/s Dirichlet boundary condition\n"
+    "Group 2, surfaces 0, xyno 5, discharge 5000.000000 l/s Dirichlet boundary condition\n";
 
 // The grid of the two-column fixtures: nodes 1..3 by 1..2, 10 m by 5 m, two cells per column.
 const std::string SmallGrid = "G 1 5 4 3 1\nG 3 0.0 0.5 1.0\n";
@@ -133,7 +137,7 @@ TEST_F(GridFile, Version4ChannelGivesTheGridOfTheGenerator)
     EXPECT_EQ(0, result);
     EXPECT_EQ(4, UnstrucVersion);
     EXPECT_TRUE(generated == Snapshot());
-    EXPECT_TRUE(Contains(Log(), "G 6/62 2D reference indexes: 0 0 0 0\nIn ReadUnstructure:\n"
+    EXPECT_TRUE(Contains(Log(), "G 6/62 2D reference indexes: 0 0 0 0\nIn ReadUnstructure:\n" + ExampleGroupLines +
                                 "Generating grid with F 64 0 algorithm\n"))
         << Log();
 
@@ -532,19 +536,21 @@ TEST_F(GridFile, FilesThatCannotBeCreatedAreReported)
     }
 }
 
-// Whole runs of the channel example: task U alone, then U and H twice, the second run reading the
-// first run's version-3 file and writing it again unchanged.
+// Whole runs of the channel example with its tasks replaced: task U alone, then U and H twice, the
+// second run reading the first run's version-3 file and writing it again unchanged.
 TEST(GridFileRun, ChannelExampleReadsWritesAndReadsBack)
 {
     std::string control = Example("control");
-    const std::size_t task = control.find("F 2 UH");
+    const std::size_t task = control.find("F 2 ");
     ASSERT_NE(std::string::npos, task);
-    const FlumoRun read = RunFlumo({{"control", control.substr(0, task) + "F 2 U\n"}, {"unstruc", Example("unstruc")}});
+    const std::string settings = control.substr(0, task);
+    const FlumoRun read = RunFlumo({{"control", settings + "F 2 U\n"}, {"unstruc", Example("unstruc")}});
     EXPECT_EQ(0, read.status) << read.File("boogie.mpi1");
-    EXPECT_TRUE(Contains(read.File("boogie.mpi1"), "In ReadUnstructure:\nGenerating grid with F 64 0 algorithm\n"));
+    EXPECT_TRUE(Contains(read.File("boogie.mpi1"),
+                         "In ReadUnstructure:\n" + ExampleGroupLines + "Generating grid with F 64 0 algorithm\n"));
     EXPECT_EQ(Example("unstruc"), read.File("unstruc"));
 
-    const FlumoRun first = RunFlumo({{"control", Example("control")}, {"unstruc", Example("unstruc")}});
+    const FlumoRun first = RunFlumo({{"control", settings + "F 2 UH\n"}, {"unstruc", Example("unstruc")}});
     EXPECT_EQ(0, first.status) << first.File("boogie.mpi1");
     const std::string written = first.File("unstruc");
     EXPECT_EQ(0u, written.find("3 500 1725 1 0 0 0 756\n"));
@@ -552,7 +558,7 @@ TEST(GridFileRun, ChannelExampleReadsWritesAndReadsBack)
     EXPECT_EQ(21 * 6, CountOf(first.File("koordina.t"), "\n"));
     EXPECT_FALSE(first.Has("koordina.si2"));
 
-    const FlumoRun second = RunFlumo({{"control", Example("control")}, {"unstruc", written}});
+    const FlumoRun second = RunFlumo({{"control", settings + "F 2 UH\n"}, {"unstruc", written}});
     EXPECT_EQ(0, second.status);
     EXPECT_EQ(written, second.File("unstruc"));
 }

@@ -77,7 +77,9 @@ TEST_F(SolverPointSweep, LaplaceSystemsWithImposedValuesReachExactSolution)
             if (imposed[c]) Impose(c, exact[c]);
         NumThreads = k.threads;
         SolverIterations[1] = 200;
-        for (int solve = 0; solve < (k.threads > 0 ? 100 : 1); ++solve) SolveEquation();
+        // Slices see each other's values only while they run together; when the threads are not
+        // scheduled at once each solve is one block-Jacobi step, so enough solves for that case.
+        for (int solve = 0; solve < (k.threads > 0 ? 400 : 1); ++solve) SolveEquation();
         for (int c = FirstCell; c <= LastCell; ++c) {
             ASSERT_NEAR(exact[c], Cf[c], imposed[c] ? 1e-14 : 1e-10) << "cell " << c;
         }

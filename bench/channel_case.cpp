@@ -1,0 +1,89 @@
+// Writes the case of the turbulent-channel benchmark into a directory: a version-4 unstruc file of
+// one flat-bed block of ni x nj columns with nk layers (0.5 m cells, 0.5 m deep) and a control file
+// that reads it and computes a fixed number of steady k-epsilon iterations (tasks U and W) with
+// 0.5 m/s mean velocity, bed roughness 0.02 m, only the bed a wall, and the timing stamps of F 1 P.
+// Usage: flumo_channel_case dir ni nj nk iterations threads
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr double Cell = 0.5;             // horizontal cell size, m
+constexpr double Depth = 0.5;            // m
+constexpr double MeanVelocity = 0.5;     // m/s
+
+bool ReadCount(const char* text, long lo, long hi, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= lo && value <= hi;
+}
+
+// One discharge group at x on every column across the channel.
+void WriteGroup(std::FILE* f, int type, int nj, double x)
+{
+    std::fprintf(f, "%d 0 0 1 151 0 %d 0.000000 0.000000\n\n", type, nj);
+    for (int j = 0; j < nj; ++j) std::fprintf(f, "%lf %lf\n", x, (j + 0.5) * Cell);
+}
+
+bool WriteUnstruc(const std::string& path, int ni, int nj, int nk)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const long cells = long(ni) * nj * nk, points = long(ni + 1) * (nj + 1) * (nk + 1);
+    const long surfaces = long(ni + 1) * nj * nk + long(ni) * (nj + 1) * nk + long(ni) * nj * (nk + 1);
+    // header: version, cells, surfaces, blocks, connections, connecting surfaces, nest links, points
+    std::fprintf(f, "4 %ld %ld 1 0 0 0 %ld\n", cells, surfaces, points);
+    // the block on columns 2..ni + 1, 2..nj + 1, nk layers of the G 3 distribution
+    std::fprintf(f, "2 %d 2 %d 0 1 %d 0 0 0 1 %ld 1 %ld 1 %ld 0 %lf %lf\n", ni + 1, nj + 1, nk, cells, surfaces, points,
+                 Depth, Depth);
+    WriteGroup(f, 1, nj, 0.0);
+    WriteGroup(f, 0, nj, ni * Cell);
+    for (int g = 3; g <= 9; ++g) std::fprintf(f, "1 0 0 1 151 0 0 0.000000 0.000000\n\n");
+    for (int r = 0; r < 10; ++r) std::fprintf(f, "0 0 0.000000 \n");
+    // node records of the block: bottom cell of the column, bed and water level, x and y
+    for (int i = 1; i <= ni + 1; ++i)
+        for (int j = 1; j <= nj + 1; ++j) {
+            const long bottom = i >= 2 && j >= 2 ? 1 + long(nk) * ((i - 2) + long(ni) * (j - 2)) : 0;
+            std::fprintf(f, "%ld 0.000000 %lf %lf %lf \n", bottom, Depth, (i - 1) * Cell, (j - 1) * Cell);
+        }
+    return std::fclose(f) == 0;
+}
+
+bool WriteControl(const std::string& path, int ni, int nj, int nk, int iterations, int threads)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const long cells = long(ni) * nj * nk, points = long(ni + 1) * (nj + 1) * (nk + 1);
+    const long surfaces = long(ni + 1) * nj * nk + long(ni) * (nj + 1) * nk + long(ni) * nj * (nk + 1);
+    const double q = MeanVelocity * nj * Cell * Depth;   // m3/s
+    std::fprintf(f, "T benchmark channel %d by %d columns, %d layers\n", ni, nj, nk);
+    std::fprintf(f, "G 1 %d %d %d 0\nG 3", ni + 2, nj + 2, nk + 1);
+    for (int k = 0; k <= nk; ++k) std::fprintf(f, " %lf", double(k) / nk);
+    std::fprintf(f, "\nW 1 50 1 %lf\n", Depth);
+    std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10, surfaces + 10, points + 10);
+    std::fprintf(f, "F 237 1 %lf\nF 237 2 %lf\nF 16 0.02\nF 70 1\n", q, q);
+    std::fprintf(f, "K 1 %d\nF 206 %d\nF 1 P\nF 2 UW\n", iterations, threads);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long ni, nj, nk, iterations, threads;
+    if (argc != 7 || !ReadCount(argv[2], 2, 100000, ni) || !ReadCount(argv[3], 1, 100000, nj) ||
+        !ReadCount(argv[4], 1, 1000, nk) || !ReadCount(argv[5], 1, 1000000, iterations) ||
+        !ReadCount(argv[6], 0, 1024, threads) || ni * nj * nk > 100000000L) {
+        std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    if (!WriteUnstruc(dir + "/unstruc", int(ni), int(nj), int(nk)) ||
+        !WriteControl(dir + "/control", int(ni), int(nj), int(nk), int(iterations), int(threads))) {
+        std::fprintf(stderr, "flumo_channel_case: cannot write the case into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,149 @@
+// Turbulence step of the flow drivers, after the pressure correction of every inner iteration:
+// the k equation, then the epsilon equation, each assembled from its sources, wall laws and
+// convection-diffusion coefficients, under-relaxed, solved and floored. Every cell loop threads
+// itself; the boundary conditions run sequentially.
+#include "flow/turbulence_equations.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <omp.h>
+
+#include "common/reader_state.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/unstructured_store.h"
+#include "flow/solver_setup.h"
+#include "frame/log.h"
+#include "geometry/metric.h"
+#include "physics/boundary.h"
+#include "physics/eddy_viscosity.h"
+#include "physics/transient_terms.h"
+#include "physics/turbulence_sources.h"
+#include "physics/wall_laws.h"
+#include "solver/convection_diffusion.h"
+#include "solver/equation_system.h"
+#include "solver/residuals.h"
+
+namespace {
+
+constexpr double MinimumEpsilon = 1e-16;                 // m2/s3
+
+bool Transient() { return TimeStep > 1e-8; }
+
+bool SecondNeighbours() { return Caee && Caww && Cann && Cass && Catt && Cabb; }
+
+void Refuse(const char* format, double value)
+{
+    char what[160];
+    std::snprintf(what, sizeof what, format, value);
+    NotAvailableInThisBuild(what);
+}
+
+// Services of the step that this build does not hold end the run before anything is assembled.
+void RefuseServicesNotInThisBuild(int equation)
+{
+    if (VegetationMode > 0) Refuse("F 115 %g (vegetation, ReadVegetationData)", VegetationMode);
+    if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
+    if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
+    if (SolverAcceleration[equation] == 10 && MultigridMode > 0)
+        Refuse("F 168 %g (multigrid correction, ApplyMultigridCorrection)", MultigridMode);
+    if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
+}
+
+// Cf_old2 of the three-level time term for the scope: k and epsilon take their previous time
+// level for both older levels.
+struct OlderLevel {
+    double* saved = Cf_old2;
+    explicit OlderLevel(double* values) { Cf_old2 = values; }
+    ~OlderLevel() { Cf_old2 = saved; }
+};
+
+// Neighbour coefficients of the range to 0, with the second neighbours of a second-order scheme.
+void ClearNeighbourCoefficients(bool second)
+{
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 0.0;
+        if (second) Caee[c] = Caww[c] = Cann[c] = Cass[c] = Catt[c] = Cabb[c] = 0.0;
+    }
+}
+
+// F 96 1: dead-end cells get 1000 Volume (kg/s) more on the diagonal.
+void AddDeadEndDiagonal()
+{
+    if (!Cdeadend) return;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c)
+        if (Cdeadend[c] == 1) Cap[c] += 1000.0 * Volume[c];
+}
+
+// Cap := (Cap + the neighbour coefficients) / alpha, then the relaxation source
+// (1 - alpha) phi Cap with the relaxed Cap.
+void AddNeighbourSumsAndRelax(bool second, double alpha, const double* phi)
+{
+    const double inverse = 1.0 / alpha, keep = 1.0 - alpha;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+        if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
+        a *= inverse;
+        Cap[c] = a;
+        Csource[c] += keep * phi[c] * a;
+    }
+}
+
+// Every value of the range raised to at least `floor`.
+void RaiseTo(double* phi, double floor)
+{
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) phi[c] = std::max(phi[c], floor);
+}
+
+}  // namespace
+
+void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
+{
+    const bool k = equation == 5;
+    const int stamp = k ? 18 : 27;                       // first of the seven timing slots
+    TimingStamps[stamp] = omp_get_wtime();
+    RefuseServicesNotInThisBuild(equation);
+
+    Equation = equation;
+    const double alpha = caller == TurbulenceCaller::WaterFlowDriver ? (k ? RelaxK : RelaxEpsilon)
+                                                                      : WorkingRelaxation[equation];
+    double* phi = k ? Ck : Ceps;
+    double* old = Transient() ? (k ? Ck_old : Ceps_old) : nullptr;
+    const SolvedVariable solved(phi, old);
+    const OlderLevel older(ThreeLevelTime > 0 ? Cf_old : Cf_old2);
+    Cu[0] = Cv[0] = Cw[0] = 0.0;
+
+    // cell terms: eddy viscosity, cleared coefficients, sources, wall laws
+    const bool second = ConvectionScheme[equation] == 1 && SecondNeighbours();
+    ComputeEddyViscosity(FirstCell, LastCell);
+    ClearNeighbourCoefficients(second);
+    ComputeTurbulenceSources(FirstCell, LastCell);
+    ApplyWallLaws(FirstCell, LastCell);
+
+    Cidist[0] = Cjdist[0] = Fflux[0] = 0.0;
+    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    TimingStamps[stamp + 1] = omp_get_wtime();
+    boundary();
+    TimingStamps[stamp + 2] = omp_get_wtime();
+    if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
+    TimingStamps[stamp + 3] = omp_get_wtime();
+
+    if (Transient()) AddTransientTerm(FirstCell, LastCell);
+    AddNeighbourSumsAndRelax(second, alpha, phi);
+    MaxResidual[equation] = 0.0;
+    AccumulateResidual(FirstCell, LastCell);
+
+    TimingStamps[stamp + 4] = omp_get_wtime();
+    SolveEquation();
+    TimingStamps[stamp + 5] = omp_get_wtime();
+    RaiseTo(phi, k ? MinimumK : MinimumEpsilon);
+    TimingStamps[stamp + 6] = omp_get_wtime();
+}

@@ -1,0 +1,114 @@
+// The turbulence step on boxes of unit cells: on one bed cell the k and epsilon equations reduce to
+// their wall terms, so one solve gives alpha times the wall value plus (1 - alpha) times the old
+// one, with the relaxation factor of each caller and the floors of k and epsilon; on a sheared box
+// the step gives the same fields with one thread and with four.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <omp.h>
+#include <vector>
+
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/unstructured_store.h"
+#include "flow/solver_setup.h"
+#include "flow/turbulence_equations.h"
+#include "physics/unit_box_fixture.h"
+#include "solver/equation_system.h"
+
+namespace {
+
+class TurbulenceEquations : public UnitBoxTest {
+protected:
+    void SetUp() override
+    {
+        Allocate();
+        WallMode = 1;                    // the bed is the only wall
+    }
+
+    void Build(int nx, int ny, int nz)
+    {
+        Box(nx, ny, nz);
+        Geometry();
+        FirstCell = FirstSurface = 1;
+        LastCell = NoCells;
+        LastSurface = NoSurfaces;
+        ResidualNorm[5] = ResidualNorm[6] = 1.0;
+        WorkingRelaxation[5] = WorkingRelaxation[6] = 0.5;   // as the set-up leaves the K 3 defaults
+        Fill(Croughness, ks_);
+        Fill(Cu, u_);
+    }
+
+    const double u_ = 0.5, ks_ = 0.05;   // m/s, m
+};
+
+TEST_F(TurbulenceEquations, BedCellRelaxesTowardItsWallValues)
+{
+    Build(1, 1, 1);
+    const double uplus = 2.5 * std::log(30 * 0.5 / ks_);
+    // k where wall production and sink balance: u*^2 / sqrt(Cmu) with u* = U / u+
+    const double kWall = std::sqrt(300.0) * 31.62 / (1000 * std::pow(0.09, 0.75)) * u_ * u_ / (uplus * uplus);
+    const double k0 = 0.002, cm75 = std::pow(0.09, 0.75);
+    const struct { TurbulenceCaller caller; double minimumK, eps0, alphaK, alphaEps; bool floored; } cases[] = {
+        {TurbulenceCaller::Modular, 1e-20, 1e-3, 0.5, 0.6, false},
+        {TurbulenceCaller::WaterFlowDriver, 1e-20, 1e-3, 0.2, 0.3, false},
+        {TurbulenceCaller::Modular, 1.0, -1e3, 0.5, 0.6, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "MinimumK " << k.minimumK << " eps0 " << k.eps0);
+        WorkingRelaxation[5] = 0.5, WorkingRelaxation[6] = 0.6;
+        RelaxK = 0.2, RelaxEpsilon = 0.3;
+        MinimumK = k.minimumK;
+        Ck[1] = k0;
+        Ceps[1] = k.eps0;
+        double* const cf = Cf;
+        double* const cfOld = Cf_old;
+
+        SolveTurbulenceEquation(5, k.caller);
+        const double kNew = k.floored ? k.minimumK : k.alphaK * kWall + (1 - k.alphaK) * k0;
+        EXPECT_NEAR(kNew, Ck[1], 1e-12);
+        EXPECT_EQ(5, Equation);
+
+        SolveTurbulenceEquation(6, k.caller);
+        const double epsWall = cm75 * std::pow(Ck[1], 1.5) / (0.4 * 0.5);
+        const double epsNew = k.floored ? 1e-16 : k.alphaEps * epsWall + (1 - k.alphaEps) * k.eps0;
+        EXPECT_NEAR(epsNew, Ceps[1], 1e-12 * epsWall);
+        EXPECT_EQ(6, Equation);
+        EXPECT_EQ(cf, Cf);
+        EXPECT_EQ(cfOld, Cf_old);
+    }
+}
+
+// Every cell loop of the step threads itself; the sequential solver makes the fields independent
+// of the thread count, the residual sum alike to rounding.
+TEST_F(TurbulenceEquations, OneThreadEqualsFour)
+{
+    Build(4, 3, 5);
+    auto run = [&](int threads) {
+        for (int c = 1; c <= NoCells; ++c) {
+            Cu[c] = 0.1 * Czcenter[c] * Czcenter[c] + 0.02 * Cycenter[c];
+            Cv[c] = 0.03 * Cxcenter[c];
+            Cw[c] = 0.0;
+            Ck[c] = 0.001 + 0.0001 * c;
+            Ceps[c] = 0.0005;
+        }
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        for (int n = 0; n < 3; ++n) {
+            SolveTurbulenceEquation(5);
+            SolveTurbulenceEquation(6);
+        }
+        omp_set_num_threads(saved);
+        std::vector<double> fields(Ck + 1, Ck + NoCells + 1);
+        fields.insert(fields.end(), Ceps + 1, Ceps + NoCells + 1);
+        fields.push_back(MaxResidual[5]);
+        fields.push_back(MaxResidual[6]);
+        return fields;
+    };
+    const std::vector<double> one = run(1), four = run(4);
+    ASSERT_EQ(one.size(), four.size());
+    for (std::size_t n = 0; n + 2 < one.size(); ++n) ASSERT_EQ(one[n], four[n]) << n;
+    for (std::size_t n = one.size() - 2; n < one.size(); ++n) EXPECT_NEAR(one[n], four[n], 1e-12 * one[n]);
+}
+
+}  // namespace
