@@ -169,7 +169,7 @@ static void StoreInletPressureColumn(DataSetContext&) { BlockInletPressureColumn
 // F 318: the value is a grid line in j, tested against the G 1 size in force.
 static void StoreOutletPressureFlag(DataSetContext& ctx)
 {
-    if (EntryInt > NoGridLinesJ + 1) ctx.Fail();
+    if (EntryInt > NoGridLinesJ + 1LL) ctx.Fail();   // G 1 sizes go up to INT_MAX
     BlockOutletPressureFlag[EntryIndex] = EntryInt;
 }
 
@@ -207,7 +207,7 @@ static void ReadBlockGroupDischarge(DataSetContext& ctx)
 static void CheckOutletPressureLines()
 {
     for (int b = 1; b <= MaxPressureBlock; ++b)
-        if (BlockOutletPressureFlag[b] > NoGridLinesJ + 1) FatalExit(1, nullptr, "Error for F 318 in control\n");
+        if (BlockOutletPressureFlag[b] > NoGridLinesJ + 1LL) FatalExit(1, nullptr, "Error for F 318 in control\n");
 }
 
 static const DataSetRow Rows[] = {

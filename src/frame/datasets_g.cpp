@@ -20,7 +20,8 @@
     FatalExit(1, nullptr, "Input error for G %d in control\nData sets must not exceed %d\n", number, limit);
 }
 
-static bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
+// Limits past a G 1 size are taken in 64 bits: G 1 accepts sizes up to INT_MAX.
+static bool Within(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
 // G 2: the subrange lies inside the grid of G 1 in force, second indexes not below the first.
 static void CheckSubrange(DataSetContext& ctx)
@@ -48,7 +49,7 @@ static void ReadSizeValues(DataSetContext& ctx)
 
 static bool G5IndexesAccepted(int i, int j, int k)
 {
-    return Within(i, 0, NoGridLinesI + 4) && Within(j, 0, NoGridLinesJ + 4) && Within(k, 0, NoLevels + 4);
+    return Within(i, 0, NoGridLinesI + 4LL) && Within(j, 0, NoGridLinesJ + 4LL) && Within(k, 0, NoLevels + 4LL);
 }
 
 static void CheckG4AndReadValues(DataSetContext& ctx)
@@ -111,7 +112,7 @@ static void CheckGridLine(DataSetContext& ctx)
 // most one past the last line or level.
 static bool BoxAccepted(int i1, int i2, int j1, int j2, int k1, int k2)
 {
-    return i1 > 1 && j1 > 1 && k1 > 1 && i2 <= NoGridLinesI + 1 && j2 <= NoGridLinesJ + 1 && k2 <= NoLevels + 1;
+    return i1 > 1 && j1 > 1 && k1 > 1 && i2 <= NoGridLinesI + 1LL && j2 <= NoGridLinesJ + 1LL && k2 <= NoLevels + 1LL;
 }
 
 // G 10, G 11: a new record of RegionValues (shared count); G 10 reads one double and sets the
@@ -163,8 +164,8 @@ static void ReadG14Record(DataSetContext& ctx)
     if (NoG14Records >= MaxG14Records - 1) RefuseRecord(14, MaxG14Records - 1);
     G14Record& r = G14Records[++NoG14Records];
     std::fscanf(ctx.file, "%d%d%d%d", &r.side, &r.i, &r.j, &r.k);
-    if (!Within(r.side, 1, 6) || !Within(r.i, 2, NoGridLinesI + 1) || !Within(r.j, 2, NoGridLinesJ + 1) ||
-        !Within(r.k, 2, NoLevels + 1))
+    if (!Within(r.side, 1, 6) || !Within(r.i, 2, NoGridLinesI + 1LL) || !Within(r.j, 2, NoGridLinesJ + 1LL) ||
+        !Within(r.k, 2, NoLevels + 1LL))
         ctx.Fail();
 }
 

@@ -18,7 +18,8 @@ static_assert(MaxInflowConcentrationGroups == 10, "M names groups 1 to 9");
 
 constexpr int MaxAttractionRecordsUsed = 199;   // W 7: records 1..199 of AttractionRecords
 
-static bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
+// Limits past a G 1 size are taken in 64 bits: G 1 accepts sizes up to INT_MAX.
+static bool Within(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
 // One integer after optional white space; false when none can be read (v unchanged). An integer
 // beyond 32 bits becomes the nearest 32-bit bound, so that it fails its range test instead of
@@ -143,7 +144,7 @@ static void ReadGrainFraction(DataSetContext& ctx)
 // P 3: the plan, its level and the sediment size shown, within the grid and sizes in force.
 static void CheckPlanAndGraphics(DataSetContext& ctx)
 {
-    if (!Within(PlanNumber, 0, NoGridLinesJ + 1) || !Within(PlanLevel, 1, NoLevels + 1) ||
+    if (!Within(PlanNumber, 0, NoGridLinesJ + 1LL) || !Within(PlanLevel, 1, NoLevels + 1LL) ||
         !Within(GraphicsSize, 0, NoSizes))
         ctx.Fail();
 }
@@ -166,7 +167,7 @@ static void ReadPItems(DataSetContext& ctx)
 
 static void CheckP16Indexes(DataSetContext& ctx)
 {
-    if (P16Integer2 > NoGridLinesI + 1 || P16Integer4 > NoGridLinesJ + 1) ctx.Fail();
+    if (P16Integer2 > NoGridLinesI + 1LL || P16Integer4 > NoGridLinesJ + 1LL) ctx.Fail();
 }
 
 // S: diameter (m) and fall velocity (m/s) of one sediment size; sizes go from the coarsest.

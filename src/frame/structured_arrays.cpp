@@ -39,7 +39,7 @@ int AllocateStructuredArrays()
     ReopenLogOrExit();
     SetStatusLine("Initializing arrays");
     if (NoLevels > MaxNoLevels)          // refused before anything is allocated
-        FatalExit(-2, nullptr, "Error - increase zdistrib array, nz = %d\n", NoLevels + 2);
+        FatalExit(-2, nullptr, "Error - increase zdistrib array, nz = %lld\n", NoLevels + 2LL);
 
     StructuredAllocation a{std::size_t(NoGridLinesI) + 2, std::size_t(NoGridLinesJ) + 2};
     const bool nesting = NestingOption > 0 || NestingMode > 2;

@@ -121,6 +121,11 @@ TEST_F(ControlReader, TooManyLevelsAreRefusedBeforeAllocation)
     EXPECT_EQ(-2, ReadControl("G 1 10 10 998 1\n"));
     EXPECT_NE(std::string::npos, Log().find("Error - increase zdistrib array, nz = 1000\n"));
     EXPECT_EQ(nullptr, GridX);
+
+    ResetStore();                        // the largest count G 1 accepts: two past it, not wrapped
+    EXPECT_EQ(-2, ReadControl("G 1 10 10 2147483647 1\n"));
+    EXPECT_NE(std::string::npos, Log().find("Error - increase zdistrib array, nz = 2147483649\n")) << Log();
+    EXPECT_EQ(nullptr, GridX);
 }
 
 // The second pass starts a B data set only where the first pass met a B outside every data set.

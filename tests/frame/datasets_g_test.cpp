@@ -307,3 +307,24 @@ TEST_F(DataSetsG, ChecksAgainstLaterSizesAreRepeatedAfterTheFirstPass)
     EXPECT_FALSE(ReadControl("F 65 501 100 100 10 10\nG 6 500 0 1 0.5 0.01\nG 1 300 300 11 3\nG 24 1 V 11 3\n"
                              "F 50 3\nG 41 2 1 0 1\nG 13 0 2 300 2 3 2 3\n"));
 }
+
+// G 1 accepts sizes up to INT_MAX: an index inside such a grid passes the checks of G 4, G 5,
+// G 10, G 13 and G 14 instead of meeting a limit that wrapped below it. The G 9 after them is
+// refused, so that reading ends before any array of that size is allocated.
+TEST_F(DataSetsG, IndexChecksHoldOnTheLargestGridSizes)
+{
+    const char* cases[] = {
+        "G 1 2147483647 4 3 1\nG 4 2 2 2 0.5\n",
+        "G 1 4 2147483647 3 1\nG 5 2 3 2 3 2 3 0.5\n",
+        "G 1 4 4 2147483647 1\nG 4 2 2 2 0.5\n",
+        "G 1 2147483647 2147483647 2147483647 1\nG 10 2 3 2 3 2 3 1.5\n",
+        "G 1 2147483647 2147483647 2147483647 1\nG 13 0 2 3 2 3 2 3\n",
+        "G 1 2147483647 2147483647 2147483647 1\nG 14 1 2 2 2\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(std::string(text) + "G 9 x\n"));
+        EXPECT_TRUE(EndsWith(Log(), "Error for G 9 in control")) << Log();
+    }
+}
