@@ -172,6 +172,17 @@ TEST_F(SedimentAccountLogs, StepReportsFollowTheDebugLetter)
     }
 }
 
+TEST_F(SedimentAccountLogs, LogThatCannotBeOpenedEndsWithMinus3)
+{
+    std::filesystem::create_directory(dir.Path() / "boogie.mpi1");
+    for (void (*report)() : {WriteContinuityLines, WriteSedimentSummary}) {
+        StatusLine[0] = '\0';
+        EXPECT_EQ(-3, ExitCodeOf(report));
+        EXPECT_STREQ("cannot open file boogie.mpi1 ", StatusLine);
+    }
+    std::filesystem::remove(dir.Path() / "boogie.mpi1");
+}
+
 using SedimentTimingFile = SedimentAccountLogs;
 
 // One line per step: Iter, inner iterations, the three counts, the six residuals and the
