@@ -20,17 +20,32 @@
 
 namespace {
 
-// Constants of one call: s, the D* factor F_D (D* = F_D d), G_s = sqrt(g (s - 1)) and the
-// critical shear per metre of diameter of a fixed F 11 Shields parameter, Pa/m.
+// Constants of one call: s, G_s = sqrt(g (s - 1)), the critical shear per metre of diameter of a
+// fixed F 11 Shields parameter (Pa/m), and per size the powers of D* = F_D d and of d that the
+// formulas take, F_D = (9.81e12 (s - 1))^0.3333.
 struct RijnConstants {
-    double s, fd, gs, theta0;
+    double s, gs, theta0;
+    double refParticle[MaxSizeSlots];    // D*^RijnParticleExponent
+    double bedParticle[MaxSizeSlots];    // D*^RijnBedloadParticleExponent
+    double bedDiameter[MaxSizeSlots];    // d^RijnBedloadDiameterExponent
+    double settling[MaxSizeSlots];       // sqrt(9.81 (s - 1) d^3)
 };
 
 RijnConstants ConstantsOfCall()
 {
-    const double s = SedimentDensity;
-    return {s, std::pow(9.81e12 * (s - 1.0), 0.3333), std::sqrt(9.81 * (s - 1.0)),
-            std::fabs(CriticalShields) * (s - 1.0) * 9810.0};
+    RijnConstants k;
+    k.s = SedimentDensity;
+    k.gs = std::sqrt(9.81 * (k.s - 1.0));
+    k.theta0 = std::fabs(CriticalShields) * (k.s - 1.0) * 9810.0;
+    const double fd = std::pow(9.81e12 * (k.s - 1.0), 0.3333);
+    for (int n = 1; n <= NoSizes && n < MaxSizeSlots; ++n) {
+        const double d = GrainSize[n], dstar = fd * d;
+        k.refParticle[n] = std::pow(dstar, RijnParticleExponent);
+        k.bedParticle[n] = std::pow(dstar, RijnBedloadParticleExponent);
+        k.bedDiameter[n] = std::pow(d, RijnBedloadDiameterExponent);
+        k.settling[n] = std::sqrt(9.81 * (k.s - 1.0) * d * d * d);
+    }
+    return k;
 }
 
 // The shared log of the fraction checks, opened at the first report of a call.
@@ -129,31 +144,31 @@ struct ColumnState {
     double h, d90, tau, tauE, zc, speed, bedform;
 };
 
-// The concentration of RijnMode before the normal-distribution factor, for excess shear E > 1e-6.
-double RijnConcentration(const RijnConstants& k, const ColumnState& col, double E, double tauC, double d, double ws)
+// The concentration of RijnMode for size n before the normal-distribution factor, for excess
+// shear E > 1e-6.
+double RijnConcentration(const RijnConstants& k, const ColumnState& col, int n, double E, double tauC)
 {
-    const double T = E / tauC;
+    const double T = E / tauC, d = GrainSize[n];
     const double flux = 2.0 * col.zc * col.speed;          // bottom-cell height times speed, m2/s
     switch (RijnMode) {
-    case 3: return 0.0053 * std::pow(T, 2.2) * std::sqrt(9.81 * (k.s - 1.0) * d * d * d) / flux;
+    case 3: return 0.0053 * std::pow(T, 2.2) * k.settling[n] / flux;
     case 4: return RijnBedloadCoef * T;
     case 5: return std::pow(E, 1.5) / (std::pow((k.s - 1.0) / k.s, 0.666667) * 2.5 * 9.81) / (1000.0 * k.s) / flux;
     default: break;
     }
-    const double dstar = k.fd * d;
     double c = 0.0;
     if (RijnMode == 0 || RijnMode == 2) {
         const bool rouse = RijnReferenceLevelMode == 1;
         const double a = rouse ? std::max({3.0 * col.d90, 0.5 * col.bedform, 0.01 * col.h}) : col.zc;
-        c = RijnRefConcCoef * d * std::pow(T, RijnShearExponent) / (std::pow(dstar, RijnParticleExponent) * a);
+        c = RijnRefConcCoef * d * std::pow(T, RijnShearExponent) / (k.refParticle[n] * a);
         if (rouse) {
-            const double Z = std::min(2.5 * ws / std::sqrt(0.001 * col.tau + 1e-20), RouseExponentLimit);
+            const double Z = std::min(2.5 * FallVelocity[n] / std::sqrt(0.001 * col.tau + 1e-20), RouseExponentLimit);
             c *= RouseCarryDown(col.zc, a, col.h, Z);
         }
     }
     if (RijnMode == 1 || RijnMode == 2)
-        c += RijnBedloadCoef * std::pow(d, RijnBedloadDiameterExponent) * std::pow(T, RijnBedloadShearExponent) * k.gs /
-             (flux * std::pow(dstar, RijnBedloadParticleExponent) + 1e-20);
+        c += RijnBedloadCoef * k.bedDiameter[n] * std::pow(T, RijnBedloadShearExponent) * k.gs /
+             (flux * k.bedParticle[n] + 1e-20);
     return c;
 }
 
@@ -206,7 +221,7 @@ bool ComputeColumn(const RijnConstants& k, const BlockRecord& r, int b, int c)
         const double E = slopedShear ? col.tauE * bank.shear - tauC : (col.tauE - tauC) * grain6;
         double conc = 0.0;
         if (E > 1e-6) {
-            conc = RijnConcentration(k, col, E, tauC, d, FallVelocity[n]);
+            conc = RijnConcentration(k, col, n, E, tauC);
             if (RoughnessMode == 5) conc *= StandardNormalDistribution(std::fabs((tauC / col.tau - 1.0) / 0.45));
         }
         conc = conc * bank.transport + bank.source;
