@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <omp.h>
+#include <vector>
 
 #include "geometry/geometric_kernels.h"
 #include "sediment/bed_concentration_fixture.h"
@@ -231,6 +233,27 @@ TEST_F(BedSlopeTerms, ColumnsOfOneCellHaveNoVeerAndNoBankTerms)
     EXPECT_EQ(1.0, t.transport);
     EXPECT_EQ(1.0, t.shear);
     EXPECT_EQ(0.0, t.source);
+}
+
+// Columns are independent: one thread and four give the same values bit for bit.
+TEST_F(BedSlopeTerms, ThreadsGiveTheSequentialValues)
+{
+    Build();
+    TiltCentre(Nx, Ny, Nz);
+    CutWestBank();
+    VeeringFlow();
+    ConcRijnVariant = 2, BankErosionMode = 1, SlopeTransportIncrease = 1, SlopeTransportCoef3 = 0.4;
+    RoughnessMode = 3, RoughnessLayerRule = 2, TimeStep = 5.0;
+    const int threads = omp_get_max_threads();
+    std::vector<double> values[2];
+    for (int run = 0; run < 2; ++run) {
+        omp_set_num_threads(run == 0 ? 1 : 4);
+        for (int b = 1; b <= NoBedCells; ++b) Bedform[b] = 0.01 * b;
+        concRijn();
+        for (int b = 1; b <= NoBedCells; ++b) values[run].insert(values[run].end(), {Bconc[1][b], Bedform[b], Broughness[b]});
+    }
+    omp_set_num_threads(threads);
+    EXPECT_EQ(values[0], values[1]);
 }
 
 TEST(BedSlopeAngle, AlongAndAcrossTheFlow)
