@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/run_flumo.h"
 #include "output/result_file.h"
 
 namespace {
@@ -84,6 +85,13 @@ TEST_F(BedConcentrationRun, TaskIOnTheFlowOfTheExampleChannel)
     EXPECT_EQ(100, positive);
     for (int c = 1; c <= NoCells; ++c) ASSERT_EQ(conc[1][c], conc_old[1][c]) << c;
     EXPECT_EQ(1e-4 * NoCells, conc_old[1][NoCells]);
+}
+
+TEST(BedConcentrationProgram, UWIEndsWithStatusZero)
+{
+    const FlumoRun run = RunFlumo({{"control", SedimentControl("UWI", "")}, {"unstruc", ExampleFile("unstruc")}});
+    EXPECT_EQ(0, run.status) << run.File("boogie.mpi1");
+    EXPECT_FALSE(run.Has("boogie"));             // no fraction report
 }
 
 }  // namespace
