@@ -20,6 +20,7 @@
 #include "grid/koosurf_export.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "sediment/bed_concentration_rijn.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -28,6 +29,7 @@ TaskServices BuiltInTaskServices()
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
