@@ -125,6 +125,17 @@ void ReadMConcentrations(TimeiReading& t, int r)
     if (!t.Reals(TimeiConcentrations[r], t.mValues)) t.Fail(10);
 }
 
+// What M and N have after their time step (and N its discharges and water level): wind, the
+// inflow concentrations of the M data sets of the control file, irradiance, the process-1060 value.
+void ReadMAndNTail(TimeiReading& t, int r)
+{
+    ReadWind(t, r);
+    if (t.stop) return;
+    ReadMConcentrations(t, r);
+    ReadIrradiance(t, r);
+    if (!t.stop) ReadProcess1060(t, r);
+}
+
 // I, J and C store G x NoSizes values from index 1 of a row of 20: more are refused before
 // anything of the data set is stored.
 bool ConcentrationsFit(TimeiReading& t, char letter)
@@ -172,12 +183,7 @@ void ReadM(TimeiReading& t, int r)
 {
     double* v[] = {&TimeiTimes[r], &TimeiTimeStep[r]};
     CheckStep(t, r, ReadLeadingValues(t, r, v, 2, 8));
-    ReadWind(t, r);
-    if (t.stop) return;
-    ReadMConcentrations(t, r);
-    ReadIrradiance(t, r);
-    if (t.stop) return;
-    ReadProcess1060(t, r);
+    ReadMAndNTail(t, r);
     TimeiStepFromFile = 1;
 }
 
@@ -187,23 +193,18 @@ void ReadN(TimeiReading& t, int r)
     CheckStep(t, r, ReadLeadingValues(t, r, v, 2, 8));
     if (!t.Reals(&TimeiDischarges[r][1], GroupSlots)) t.Fail(10);
     if (ReferenceCell > 0 && !t.Real(TimeiWaterLevel[r])) return t.FailAtOnce(14);
-    ReadWind(t, r);
-    if (t.stop) return;
-    ReadMConcentrations(t, r);
-    ReadIrradiance(t, r);
-    if (t.stop) return;
-    ReadProcess1060(t, r);
+    ReadMAndNTail(t, r);
     TimeiStepFromFile = 1;
     if (TimeStep > 1e-8) TimeiDischargesInUse = 1;
 }
 
 // ---- data sets that fill the rows in order ----
 
-// A D, Q or C data set without its time ends at once: nothing after it can be placed (a comment
-// word such as "Discharge" then ends in code 8).
 // The row that the next D, Q or C fills, and whether its time is the one given: values for a
 // row that does not exist or whose time differs (code 15) are read into a scratch row, so that
-// no row read before is changed. A row past the tables ends the data set at once (code 11).
+// no row read before is changed. A row past the tables ends the data set at once (code 11), and
+// so does a missing time, after which nothing can be placed (a comment word such as "Discharge"
+// ends in code 8).
 struct FilledRow {
     int r = -1;                          // -1: past the tables
     bool matches = false;
@@ -290,10 +291,11 @@ void ReadEventItem(TimeiReading& t, TimeiOutputEvent& e, int q)
 {
     char letter = ' ';
     int number = 0;
-    if (!ScanLetter(t.f, letter) || !t.Int(number) || number < 0) t.Fail(4);
+    e.gridI[q] = e.gridJ[q] = e.reserved[q] = e.index[q] = 0;
+    if (!ScanLetter(t.f, letter) || !t.Int(number)) return t.Fail(4);
     e.letter[q] = letter;
     e.number[q] = number;
-    e.gridI[q] = e.gridJ[q] = e.reserved[q] = e.index[q] = 0;
+    if (number < 0) t.Fail(4);
     if (letter == '\0' || !std::strchr(EventLetters, letter)) t.Fail(5);
     if (letter == 'h' || letter == 'z') {
         int j = 0;
