@@ -3,6 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+
+struct InputFileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+// An input file closed on every way out, also when a refusal ends the reading.
+using LetterInputFile = std::unique_ptr<std::FILE, InputFileCloser>;
 
 // Skips white space and reads a decimal number ("%lf" syntax without the words inf and nan),
 // finite and within 1e30 in magnitude. False when none stands there: a character that cannot

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
@@ -17,11 +16,6 @@
 #include "frame/log.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr int GroupSlots = 9;                        // discharge groups 1..9 of a row
 constexpr int RowConcentrations = 20;                // entries of a TimeiConcentrations row
@@ -420,7 +414,7 @@ int ReadTimeiFile()
     NoOutputEvents = 0;
     TimeiReading t;
     Prepare(t);
-    InputFile f(std::fopen("timei", "r"));
+    LetterInputFile f(std::fopen("timei", "r"));
     if (!f) {
         SetStatusLine("have not used 'timei' file ");
         return 0;

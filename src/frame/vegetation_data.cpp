@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
@@ -21,11 +20,6 @@
 #include "solver/equation_system.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr int MaxVegLevels = 22;         // levels of one column that the read buffers hold
 
@@ -174,7 +168,7 @@ void ReadVegdataFile()
     if (NoVegLevels > MaxVegLevels)
         FatalExit(-4, nullptr, "Error for F 201 in control: %d vegetation levels, vegdata columns hold at most %d\n",
                   NoVegLevels, MaxVegLevels);
-    InputFile f(std::fopen("vegdata", "r"));
+    LetterInputFile f(std::fopen("vegdata", "r"));
     if (!f) FatalExit(-4, nullptr, "Error: cannot open the vegdata file that F 115 %d asks for\n", VegetationMode);
     for (int c = 0; c <= NoCells; ++c) Cveg[c] = 0.0;
     State = VegetationState{};

@@ -94,7 +94,7 @@ TEST_F(Vegetation, DragOnCapOrSource)
         bool onCap, onSource;
     } cases[] = {
         {"F 115 1 on U", 1, 1, "V", true, false},     {"F 115 1 on W", 1, 3, "V", true, false},
-        {"F 115 2 on V", 2, 2, "V", false, true},     {"F 115 2 on W: nothing", 2, 3, "V", false, false},
+        {"F 115 2 on U", 2, 1, "V", false, true},     {"F 115 2 on V", 2, 2, "V", false, true},     {"F 115 2 on W: nothing", 2, 3, "V", false, false},
         {"F 115 1 on k: nothing", 1, 5, "V", false, false}, {"area form", 1, 2, "A", true, false},
     };
     for (const auto& k : cases) {
@@ -140,6 +140,17 @@ TEST_F(Vegetation, FileIsReadOnceAndReportedWithF1D)
     std::remove("vegdata");
     ASSERT_FALSE(ExitCodeOf([] { ReadVegetationData(); }));   // no second read
     EXPECT_DOUBLE_EQ(6.0, Cveg[5]);
+}
+
+TEST_F(Vegetation, F1DReportsValuesFarOutOfRange)
+{
+    Build([] { DebugLetter = 'D'; });
+    ASSERT_FALSE(Read("V 2 2 2 3 4 5 2e6 2e6 2e6 2e6\n"));
+    EXPECT_TRUE(Contains(Log(), "Error in setting porosity: value (1) = 2.000000e+06 \ni=2,j=2,b=1,nx=4,ny=3,iTime=0\n"
+                                "midt = 1.000000e+00,\nBveg[b][iTime][0][0] = 2.000000e+00,Bveg[b][iTime][1][0] = "
+                                "2.000000e+06\n"))
+        << Log();
+    EXPECT_FALSE(Contains(Log(), "value (5)"));
 }
 
 TEST_F(Vegetation, FewerLevelsThanF201IsReportedAndReadingGoesOn)
