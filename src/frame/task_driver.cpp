@@ -13,6 +13,7 @@
 #include "flow/water_solve.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
+#include "frame/timei_reader.h"
 #include "geometry/geodata.h"
 #include "geometry/grid_file_reader.h"
 #include "geometry/grid_file_writer.h"
@@ -28,6 +29,7 @@ TaskServices BuiltInTaskServices()
 {
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
+    t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['H' - 'A'] = [] {
