@@ -281,7 +281,7 @@ void ReportOutlandishValues(int t, double weight)
 }
 
 // D = 1000 Ckdist Cveg (times the bottom area in the area form); F 115 1 adds D |u| to Cap,
-// F 115 2 adds D u |u| to Csource of the horizontal components.
+// F 115 2 takes D u |u| from Csource of the horizontal components: both forms retard the flow.
 void AddVegetationDrag()
 {
     const int eq = Equation;
@@ -296,7 +296,7 @@ void AddVegetationDrag()
         double d = 1000.0 * Ckdist[k] * Cveg[k];
         if (area) d *= Csurfb[k] > 0 ? Farea[Csurfb[k]] : 0.0;
         if (onCap) Cap[k] += d * std::fabs(u[k]);
-        else Csource[k] += d * u[k] * std::fabs(u[k]);
+        else Csource[k] -= d * u[k] * std::fabs(u[k]);
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(Vegetation, DragOnCapOrSource)
             double d = 1000.0 * Ckdist[c] * 0.7;
             if (*k.letter == 'A') d *= Farea[Csurfb[c]];
             EXPECT_NEAR(k.onCap ? 1.0 + d * std::fabs(u) : 1.0, Cap[c], 1e-9) << "cell " << c;
-            EXPECT_NEAR(k.onSource ? 3.0 + d * u * std::fabs(u) : 3.0, Csource[c], 1e-9) << "cell " << c;
+            EXPECT_NEAR(k.onSource ? 3.0 - d * u * std::fabs(u) : 3.0, Csource[c], 1e-9) << "cell " << c;
         }
         EXPECT_DOUBLE_EQ(1.0, Cap[5]);                   // no vegetation in column (3, 2)
     }
