@@ -24,3 +24,6 @@ int FirstCell = 0, LastCell = 0, FirstSurface = 0, LastSurface = 0, FirstBedCell
 int Iter = 0;
 int NoTimeiSteps = 0;
 int TimeiDischargesInUse = 0;
+
+double InflowMass = 0.0;
+double InflowMassSize[51];

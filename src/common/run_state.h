@@ -37,3 +37,8 @@ extern int FirstCell, LastCell, FirstSurface, LastSurface, FirstBedCell, LastBed
 extern int Iter;                         // step or iteration counter of the running task
 extern int NoTimeiSteps;                 // rows of the timei tables
 extern int TimeiDischargesInUse;         // timei gave discharges or inflow concentrations
+
+// Sediment entering through the inflow groups and block borders since the start of task S, kg:
+// in total and per size 1..NoSizes (entries 0..50).
+extern double InflowMass;
+extern double InflowMassSize[51];

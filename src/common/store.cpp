@@ -34,4 +34,6 @@ void ResetStore()
     NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
+    InflowMass = 0.0;
+    std::memset(InflowMassSize, 0, sizeof InflowMassSize);
 }

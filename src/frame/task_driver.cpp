@@ -20,6 +20,7 @@
 #include "grid/koosurf_export.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "sediment/suspended_sediment_coefficients.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -229,6 +230,7 @@ static void RunTask(char letter, int pass)
         ReadingInput = 0;
         break;
     case 'S':
+        RefuseSedimentSchemesNotInThisBuild();
         ReadTimeSeriesIfTransient('S');
         InMorphologyTask = 1;
         FlowTaskKind = 2;
