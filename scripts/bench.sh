@@ -2,7 +2,8 @@
 # Benchmark of the steady turbulent channel: about 20,000, 200,000 and 1,000,000 cells, a fixed
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
-# the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
+# the grid), cell-iterations per second, peak resident memory and bytes per cell; then the time of
+# one suspended-sediment solver call on a million cells (bench/suspended_sediment_bench.cpp). Not a test.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -19,7 +20,7 @@ fi
 build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case flumo_bench_suspended_sediment > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
 iterations=20
 runs="$build/bench-runs"
@@ -49,4 +50,5 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
     }'
   done
 done
+"$build/bench/flumo_bench_suspended_sediment"
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
