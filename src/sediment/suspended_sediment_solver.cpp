@@ -11,6 +11,7 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "solver/column_chunks.h"
+#include "solver/point_solver.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ SizeSystem SystemOfSize(int s)
             CatSize[s], CabSize[s], CapSize[s], CsourceSize[s]};
 }
 
-struct Plain {
-    double* f;
-    double operator()(int i) const { return f[i]; }
-    void Set(int i, double v) const { f[i] = v; }
-};
-struct Shared {
-    double* f;
-    double operator()(int i) const { return std::atomic_ref<double>(f[i]).load(std::memory_order_relaxed); }
-    void Set(int i, double v) const { std::atomic_ref<double>(f[i]).store(v, std::memory_order_relaxed); }
-};
+using Plain = PlainValues;
+using Shared = SharedValues;
 
 // New value of cell c: horizontal neighbours from h, the cell above from up, the cell below from
 // down, plus the source and an extra term x. One summation order for every variant.
@@ -115,44 +108,41 @@ void SolveWithBedExchange(const SizeSystem& k, int s, int first, int last)
     }
 }
 
-// Column chunks: the forward region writes CfScratch from the previous values (the cell below from
-// CfScratch, its own column), the backward region writes Cf from CfScratch (the cell above from Cf).
-void SolveOnColumnChunks(const SizeSystem& k, int first, int last)
+// Five iterations on column chunks: CfScratch takes Cf first; then `forward` over each chunk in
+// ascending order in one region and `backward` in descending order in the next.
+template <class Forward, class Backward>
+void OnColumnChunks(int first, int last, Forward forward, Backward backward)
 {
     const int m = ColumnChunkCount();
     int* bounds = ThreadCellBounds;
     CutColumnChunks(first, last, m, bounds);
-    const Plain f{Cf}, g{CfScratch};
     Cf[0] = 0.0;
     CfScratch[0] = 0.0;
     const int threads = std::min(m, std::max(1, NumThreads));
     #pragma omp parallel for schedule(static) num_threads(threads)
     for (int q = 1; q <= m; ++q)
-        for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c) g.f[c] = f.f[c];
+        for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c) CfScratch[c] = Cf[c];
     for (int it = 0; it < Iterations; ++it) {
         #pragma omp parallel for schedule(static) num_threads(threads)
         for (int q = 1; q <= m; ++q)
-            for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c) g.Set(c, NewValue(k, f, f, g, c, 0.0));
+            for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c) forward(c);
         #pragma omp parallel for schedule(static) num_threads(threads)
         for (int q = 1; q <= m; ++q)
-            for (int c = bounds[q]; c > bounds[q - 1]; --c) f.Set(c, NewValue(k, g, f, g, c, 0.0));
+            for (int c = bounds[q]; c > bounds[q - 1]; --c) backward(c);
     }
 }
 
-// Per-thread blocks of ceil(n / threads) cells swept in place, upward in one region and downward
-// in the next; a neighbour in another block is read while its thread may write it.
-void SolveOnThreadBlocks(const SizeSystem& k, int first, int last)
+// Five iterations on per-thread blocks of ceil(n / threads) cells: `up` sweeps each block in one
+// region, `down` in the next; a neighbour in another block is read while its thread may write it.
+template <class Up, class Down>
+void OnThreadBlocks(int first, int last, int threads, Up up, Down down)
 {
-    const int threads = std::max(1, NumThreads);
     const int q = (last - first + threads) / threads;
-    const Shared f{Cf};
     for (int it = 0; it < Iterations; ++it) {
         #pragma omp parallel for schedule(static) num_threads(threads)
-        for (int t = 0; t < threads; ++t)
-            SweepUp(k, f, first + t * q, std::min(last, first + (t + 1) * q - 1));
+        for (int t = 0; t < threads; ++t) up(first + t * q, std::min(last, first + (t + 1) * q - 1));
         #pragma omp parallel for schedule(static) num_threads(threads)
-        for (int t = 0; t < threads; ++t)
-            SweepDown(k, f, first + t * q, std::min(last, first + (t + 1) * q - 1));
+        for (int t = 0; t < threads; ++t) down(first + t * q, std::min(last, first + (t + 1) * q - 1));
     }
 }
 
@@ -189,21 +179,27 @@ void SolveSuspendedSedimentEquation(int s)
     if (last < first) return;
     RequireSizeRows("SolveSuspendedSedimentEquation", s);
     const SizeSystem k = SystemOfSize(s);
+    const Plain f{Cf}, g{CfScratch};
     if (ImplicitBedExchange == 1) {
         Cf[0] = 0.0;
         SolveWithBedExchange(k, s, first, last);
     } else if (SolverType == 31 || SolverType == 33) {
-        SolveOnColumnChunks(k, first, last);
+        // vertical neighbours from the running sweep, horizontal ones from the previous half-iteration
+        OnColumnChunks(
+            first, last, [&](int c) { g.Set(c, NewValue(k, f, f, g, c, 0.0)); },
+            [&](int c) { f.Set(c, NewValue(k, g, f, g, c, 0.0)); });
     } else if (SolverType >= 21 && SolverType <= 29) {
         Cf[0] = 0.0;
-        const Plain f{Cf};
         for (int it = 0; it < Iterations; ++it) {
             SweepUp(k, f, first, last);
             SweepDown(k, f, first, last);
         }
     } else {
         Cf[0] = 0.0;
-        SolveOnThreadBlocks(k, first, last);
+        const Shared h{Cf};
+        OnThreadBlocks(
+            first, last, std::max(1, NumThreads), [&](int a, int b) { SweepUp(k, h, a, b); },
+            [&](int a, int b) { SweepDown(k, h, a, b); });
     }
 }
 
@@ -214,40 +210,18 @@ void SolveBedCellSizeEquation(int s)
     RequireSizeRows("SolveBedCellSizeEquation", s);
     const SizeSystem k = SystemOfSize(s);
     Cf[0] = 0.0;
+    const Plain f{Cf}, g{CfScratch};
     if (SolverType == 31 || SolverType == 33) {
-        const int m = ColumnChunkCount();
-        int* bounds = ThreadCellBounds;
-        CutColumnChunks(first, last, m, bounds);
-        CfScratch[0] = 0.0;
-        const Plain f{Cf}, g{CfScratch};
-        const int threads = std::min(m, std::max(1, NumThreads));
-        #pragma omp parallel for schedule(static) num_threads(threads)
-        for (int q = 1; q <= m; ++q)
-            for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c) g.f[c] = f.f[c];
-        for (int it = 0; it < Iterations; ++it) {
-            #pragma omp parallel for schedule(static) num_threads(threads)
-            for (int q = 1; q <= m; ++q)
-                for (int c = bounds[q - 1] + 1; c <= bounds[q]; ++c)
-                    if (k.b[c] == 0) g.Set(c, NewBedCellValue(k, f, c));
-            #pragma omp parallel for schedule(static) num_threads(threads)
-            for (int q = 1; q <= m; ++q)
-                for (int c = bounds[q]; c > bounds[q - 1]; --c)
-                    if (k.b[c] == 0) f.Set(c, NewBedCellValue(k, g, c));
-        }
+        // a pair of Jacobi sweeps: each region reads only the array it does not write
+        OnColumnChunks(
+            first, last, [&](int c) { if (k.b[c] == 0) g.Set(c, NewBedCellValue(k, f, c)); },
+            [&](int c) { if (k.b[c] == 0) f.Set(c, NewBedCellValue(k, g, c)); });
     } else if (NumThreads >= 20 && NumThreads <= 30) {
-        const int threads = NumThreads;
-        const int q = (last - first + threads) / threads;
-        const Shared f{Cf};
-        for (int it = 0; it < Iterations; ++it) {
-            #pragma omp parallel for schedule(static) num_threads(threads)
-            for (int t = 0; t < threads; ++t)
-                SweepBedCellsUp(k, f, first + t * q, std::min(last, first + (t + 1) * q - 1));
-            #pragma omp parallel for schedule(static) num_threads(threads)
-            for (int t = 0; t < threads; ++t)
-                SweepBedCellsDown(k, f, first + t * q, std::min(last, first + (t + 1) * q - 1));
-        }
+        const Shared h{Cf};
+        OnThreadBlocks(
+            first, last, NumThreads, [&](int a, int b) { SweepBedCellsUp(k, h, a, b); },
+            [&](int a, int b) { SweepBedCellsDown(k, h, a, b); });
     } else {
-        const Plain f{Cf};
         for (int it = 0; it < Iterations; ++it) {
             SweepBedCellsUp(k, f, first, last);
             SweepBedCellsDown(k, f, first, last);

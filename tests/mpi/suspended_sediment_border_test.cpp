@@ -21,6 +21,7 @@
 #include "geometry/metric.h"
 #include "helpers/fatal.h"
 #include "helpers/text.h"
+#include "helpers/process_store.h"
 #include "helpers/work_dir.h"
 #include "sediment/suspended_sediment_inflow.h"
 
@@ -31,15 +32,6 @@ protected:
     SedimentBorder() { NewProcessStore(); }
     ~SedimentBorder() override { NewProcessStore(); }
 
-    static void NewProcessStore()
-    {
-        const int rank = ProcessRank, count = ProcessCount;
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-        FileBlockNumber = rank + 1;
-        BuildLogFileName();
-    }
     // One box of nx x ny x nz unit cells per process, two sizes, a time step; every rank calls metric.
     void Grid(int nx, int ny, int nz)
     {
@@ -134,7 +126,9 @@ TEST_F(SedimentBorder, PerSizeCouplesDownstreamAndBooksTheReceivedSource)
     SetSedimentInflowForSize(1);
     for (int m = 0; m < UpstreamBoundaryCellCount; ++m) {
         const int c = UpstreamBoundaryCells[m];
-        if (Ccellb[c] == 0) EXPECT_DOUBLE_EQ(CsourceSize[1][c], BboundaryFlux[Cbedcell[c]]);
+        if (Ccellb[c] == 0) {
+            EXPECT_DOUBLE_EQ(CsourceSize[1][c], BboundaryFlux[Cbedcell[c]]);
+        }
     }
     EXPECT_EQ(First(), InflowMassSize[1] == 0.0);
 }

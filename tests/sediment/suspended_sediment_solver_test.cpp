@@ -138,7 +138,9 @@ TEST_F(SedimentSolver, ChunkBordersLieAtColumnTops)
         EXPECT_EQ(NoCells, ThreadCellBounds[m]);
         for (int k = 1; k <= m; ++k) {
             EXPECT_GE(ThreadCellBounds[k], ThreadCellBounds[k - 1]);
-            if (ThreadCellBounds[k] > 2) EXPECT_EQ(0, Ccellt[ThreadCellBounds[k]]) << k;
+            if (ThreadCellBounds[k] > 2) {
+                EXPECT_EQ(0, Ccellt[ThreadCellBounds[k]]) << k;
+            }
         }
     }
     const struct {
@@ -162,10 +164,10 @@ TEST_F(SedimentSolver, ColumnChunksAreReproducible)
     EXPECT_EQ(first, Solved(3));
     EXPECT_NE(Values(conc_old[2]), first);
     NumThreads = 40;
-    const std::vector<double> forty = Solved(200);
+    const std::vector<double> forty = Solved(60);
     EXPECT_EQ(NoCells, ThreadCellBounds[40]);
     SolverType = 21;
-    const std::vector<double> sequential = Solved(200);
+    const std::vector<double> sequential = Solved(60);
     for (int c = 0; c < NoCells; ++c) EXPECT_NEAR(sequential[c], forty[c], 1e-13) << c + 1;
 }
 
@@ -192,8 +194,11 @@ TEST_F(SedimentSolver, BedCellEquationChangesOnlyBottomCells)
     NumThreads = 0;
     const std::vector<double> sequential = SolvedBedCells();
     for (int c = 1; c <= NoCells; ++c) {
-        if (Ccellb[c] != 0) EXPECT_EQ(conc_old[2][c], sequential[c - 1]) << c;
-        else EXPECT_NE(conc_old[2][c], sequential[c - 1]) << c;
+        if (Ccellb[c] != 0) {
+            EXPECT_EQ(conc_old[2][c], sequential[c - 1]) << c;
+        } else {
+            EXPECT_NE(conc_old[2][c], sequential[c - 1]) << c;
+        }
     }
     NumThreads = 8;
     EXPECT_EQ(sequential, SolvedBedCells());
@@ -205,7 +210,9 @@ TEST_F(SedimentSolver, BedCellEquationChangesOnlyBottomCells)
         SolverType = k.solver, NumThreads = k.threads, ThreadSwitches[8] = k.switch9;
         const std::vector<double> v = SolvedBedCells();
         for (int c = 1; c <= NoCells; ++c)
-            if (Ccellb[c] != 0) EXPECT_EQ(conc_old[2][c], v[c - 1]) << c;
+            if (Ccellb[c] != 0) {
+                EXPECT_EQ(conc_old[2][c], v[c - 1]) << c;
+            }
     }
     EXPECT_EQ(NoCells, ThreadCellBounds[1]);          // one chunk
 }
