@@ -4,7 +4,6 @@
 #include "sediment/suspended_sediment_solver.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -33,15 +32,23 @@ SizeSystem SystemOfSize(int s)
 using Plain = PlainValues;
 using Shared = SharedValues;
 
-// New value of cell c: horizontal neighbours from h, the cell above from up, the cell below from
-// down, plus the source and an extra term x. One summation order for every variant.
-template <class H, class U, class D>
-inline double NewValue(const SizeSystem& k, const H& h, const U& up, const D& down, int c, double x)
+// East, west, north and south terms, in this order.
+template <class H>
+inline double HorizontalSum(const SizeSystem& k, const H& h, int c)
 {
     double sum = k.ae[c] * h(k.e[c]);
     sum += k.aw[c] * h(k.w[c]);
     sum += k.an[c] * h(k.n[c]);
     sum += k.as[c] * h(k.s[c]);
+    return sum;
+}
+
+// New value of cell c: horizontal neighbours from h, the cell above from up, the cell below from
+// down, plus the source and an extra term x. One summation order for every variant.
+template <class H, class U, class D>
+inline double NewValue(const SizeSystem& k, const H& h, const U& up, const D& down, int c, double x)
+{
+    double sum = HorizontalSum(k, h, c);
     sum += k.at[c] * up(k.t[c]);
     sum += k.ab[c] * down(k.b[c]);
     return (sum + k.src[c] + x) / k.ap[c];
@@ -51,11 +58,7 @@ inline double NewValue(const SizeSystem& k, const H& h, const U& up, const D& do
 template <class H>
 inline double NewBedCellValue(const SizeSystem& k, const H& h, int c)
 {
-    double sum = k.ae[c] * h(k.e[c]);
-    sum += k.aw[c] * h(k.w[c]);
-    sum += k.an[c] * h(k.n[c]);
-    sum += k.as[c] * h(k.s[c]);
-    return (sum + k.src[c]) / k.ap[c];
+    return (HorizontalSum(k, h, c) + k.src[c]) / k.ap[c];
 }
 
 // In-place sweeps of start..end upward, then downward (3D equation).
