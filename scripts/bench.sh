@@ -3,7 +3,8 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
-# `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call).
+# `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call);
+# `scripts/bench.sh sediment` only the time of one suspended-sediment solver call on a million cells.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -30,6 +31,14 @@ if [ "${1:-}" = "bedconc" ]; then
   rm -rf "$scratch" && mkdir -p "$scratch"
   (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
   echo "Ran the concRijn benchmark with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
+  exit 0
+fi
+
+# scripts/bench.sh sediment: one call of the suspended-sediment solver on a million cells.
+if [ "${1:-}" = "sediment" ]; then
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
+  "$build/bench/flumo_bench_suspended_sediment"
+  echo "Ran the suspended-sediment solver benchmark with $build/bench/flumo_bench_suspended_sediment"
   exit 0
 fi
 

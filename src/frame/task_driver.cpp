@@ -22,6 +22,7 @@
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
 #include "sediment/bed_concentration_rijn.h"
+#include "sediment/suspended_sediment_coefficients.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -233,6 +234,7 @@ static void RunTask(char letter, int pass)
         ReadingInput = 0;
         break;
     case 'S':
+        RefuseSedimentSchemesNotInThisBuild();
         ReadTimeSeriesIfTransient('S');
         InMorphologyTask = 1;
         FlowTaskKind = 2;
