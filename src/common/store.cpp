@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/bed_change_totals.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -34,4 +35,5 @@ void ResetStore()
     NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
+    ResetBedChangeTotals();
 }
