@@ -19,7 +19,7 @@ fi
 build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case flumo_bed_layers_bench > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
 iterations=20
 runs="$build/bench-runs"
@@ -49,4 +49,5 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
     }'
   done
 done
+(cd "$runs" && "$build/bench/flumo_bed_layers_bench")
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"

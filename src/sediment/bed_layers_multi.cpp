@@ -146,7 +146,7 @@ void ErosionLayers(int b, int s, double m)
         double r = -m;
         for (int l = top; l >= 0; --l) {
             if (l < top) r *= LayerSolidFraction(l + 1, b) / LayerSolidFraction(l, b);
-            if (r <= 1e-30) break;
+            if (r <= 1e-30) break;               // met; a negligible rest takes nothing away
             double& t = LayerThickness(l, b);
             const double f = LayerFraction(l, s, b);
             if (f * t >= r) {
@@ -227,6 +227,8 @@ int MostAlikeLayerPair(int b, int top, double exponent, double start, double& me
     return best;
 }
 
+// The columns are updated one after the other: the totals and the log lines of a column are
+// written as it is done.
 void computeChangeThicknessBedlayers()
 {
     const double A = ActiveLayerThicknessInUse();

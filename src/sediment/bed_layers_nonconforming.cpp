@@ -167,7 +167,7 @@ void TSC1(double A)
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         Bedmove[b] = 0.0;
         const int c = Bcellt[b];
-        if (c == 0) continue;
+        if (c == 0 || NoSizes < 1) continue;     // without sizes the bed does not change
         double u[MaxSizeSlots], m[MaxSizeSlots];
         for (int s = 1; s <= NoSizes; ++s) {
             u[s] = 0.001 * Imbalance(s, c, b, lists) * TimeStep / (SolidFraction * Barea[b]);

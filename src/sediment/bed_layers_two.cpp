@@ -174,7 +174,7 @@ void UpdateTwoLayerBed(Form form, double A)
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         Bedmove[b] = 0.0;
         const int c = Bcellt[b];
-        if (c == 0) continue;
+        if (c == 0 || NoSizes < 1) continue;     // without sizes the bed does not change
         if (NoSizes == 1) UpdateOneSize(form, b, c, A);
         else UpdateSeveralSizes(form, b, c, A);
     }

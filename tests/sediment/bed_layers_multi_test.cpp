@@ -193,6 +193,17 @@ TEST_F(MultiLayerBed, ErosionLayersReportsTheActiveLayer)
     EXPECT_EQ(expected, NewLog());
 }
 
+// A negligible demand takes nothing: neither its size from a layer nor from those below.
+TEST_F(MultiLayerBed, NegligibleErosionLeavesTheStack)
+{
+    Build(2, 3, 3);
+    SetStack(1, {{0.5, 0.5, {0.5, 0.5}}, {0.2, 0.5, {0.4, 0.6}}, {0.05, 0.5, {0.7, 0.3}}});
+    ErosionLayers(1, 2, -1e-35);
+    for (int l = 0; l <= 2; ++l) EXPECT_LT(0.29, LayerFraction(l, 2, 1));
+    EXPECT_EQ(0.05, LayerThickness(2, 1));
+    EXPECT_EQ(0.2, LayerThickness(1, 1));
+}
+
 // Pair measures (t_L + t_(L-1)) x sum |f(L) - f(L-1)|: the lowest L of equal measures; 0 when no
 // pair measures below 100000 or the stack has one layer.
 TEST_F(MultiLayerBed, MostSimilarLayersAndTheirMerge)
