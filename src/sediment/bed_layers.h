@@ -17,7 +17,7 @@ double LayerSolidFraction(int l, int b);
 // GrainSize, m.
 double ActiveLayerThicknessInUse();
 // Sum of the size fractions of layer l.
-double FractionSum(int l, int b);
+double LayerFractionSum(int l, int b);
 // The layer L in 1..top whose pair (L - 1, L) has the smallest measure
 // (t_L + t_(L-1))^exponent x sum |f_s(L) - f_s(L-1)| below `start`, the lowest L on ties, with
 // that measure; 0 (and `start`) when none is below it.
@@ -40,7 +40,7 @@ int FindMostSimilarBedLayers(int b, double& measure);
 // Imbalance of size s in the bottom cell c of bed cell b (1000 m3/s of sediment): what the
 // neighbours bring, the source Bpickup, less what the drain Boutflow takes; the several-neighbour
 // lists are not included.
-double ContinuityImbalance(int s, int c, int b);
+double BottomCellImbalance(int s, int c, int b);
 
 // Two-layer bed (layer 1 active over layer 0) with active-layer thickness A, m.
 void UpdateBedLayersDeposition(double A);

@@ -26,7 +26,7 @@ double ActiveLayerThicknessInUse()
     return largest;
 }
 
-double FractionSum(int l, int b)
+double LayerFractionSum(int l, int b)
 {
     double sum = 0.0;
     for (int s = 1; s <= NoSizes; ++s) sum += LayerFraction(l, s, b);
@@ -39,7 +39,7 @@ namespace {
 // or a negative thickness.
 bool LayerIsFaulty(int l, int b)
 {
-    const double t = LayerThickness(l, b), sum = FractionSum(l, b);
+    const double t = LayerThickness(l, b), sum = LayerFractionSum(l, b);
     return ((sum < 0.99 || sum > 1.01) && t > 1e-5) || t < -1e-10;
 }
 
@@ -50,7 +50,7 @@ void CheckLayersAfterErosion(int b, int top, double m)
         if (!LayerIsFaulty(l, b)) continue;
         const char* which = l == top ? "active" : "inactive";
         AppendToLog("Error in function ErosionLayers: sum of grain sizes %s layer = %lf for bedcell %d\n", which,
-                    FractionSum(l, b), b);
+                    LayerFractionSum(l, b), b);
         for (int s = 1; s <= NoSizes; ++s) AppendToLog("size=%d, fraction=%lg\n", s, LayerFraction(l, s, b));
         AppendToLog("Thickness of %s layer: %lg meters, movement = %lg meters.\n", which, LayerThickness(l, b), m);
     }
@@ -65,7 +65,7 @@ void CheckLayersAfterUpdate(int b, int top)
         if (!f) FatalExit(-3, "cannot open file 'boogie' ", "Error: can not open 'boogie' file\n");
         const char* which = l == top ? "active" : "inactive";
         std::fprintf(f, "Error after function computeChangeThicknessBedlayers: sum of grain sizes %s layer = %lf for "
-                        "bedcell %d\n", which, FractionSum(l, b), b);
+                        "bedcell %d\n", which, LayerFractionSum(l, b), b);
         for (int s = 1; s <= NoSizes; ++s) std::fprintf(f, "size=%d, fraction=%lg\n", s, LayerFraction(l, s, b));
         std::fprintf(f, "Thickness of %s layer: %lg meters\n", which, LayerThickness(l, b));
         std::fclose(f);

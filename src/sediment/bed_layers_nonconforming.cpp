@@ -33,7 +33,7 @@ double ListedInflow(const double* cs, int c, int count, int* const* cells, doubl
 
 double Imbalance(int s, int c, int b, bool lists)
 {
-    double S = ContinuityImbalance(s, c, b);
+    double S = BottomCellImbalance(s, c, b);
     if (lists) {
         const double* cs = conc[s];
         S += ListedInflow(cs, c, CnoE[c], CnbListE, CaeList) + ListedInflow(cs, c, CnoW[c], CnbListW, CawList) +
@@ -146,7 +146,7 @@ void CheckColumn(int b, int c, int top, double d, double moved, const double* m)
 {
     if (LayerThickness(1, b) < 0.0)
         FatalExit(-44, " Negative bed layer", "Error, negative bed layer at i,j=%d %d\n", Bkooi[b], Bkooj[b]);
-    const double sum = FractionSum(top, b);
+    const double sum = LayerFractionSum(top, b);
     for (int s = 1; s <= NoSizes; ++s) {
         const double f = LayerFraction(top, s, b);
         if (f <= 1.0 && f >= 0.0) continue;

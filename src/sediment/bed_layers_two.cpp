@@ -11,7 +11,7 @@
 #include "frame/log.h"
 #include "sediment/bed_layers.h"
 
-double ContinuityImbalance(int s, int c, int b)
+double BottomCellImbalance(int s, int c, int b)
 {
     const double* cs = conc[s];
     auto at = [cs](int n) { return n != 0 ? cs[n] : 0.0; };
@@ -28,7 +28,7 @@ enum class Form { Deposition, Continuity };
 double SizeChange(Form form, int s, int c, int b)
 {
     if (form == Form::Continuity)
-        return ContinuityImbalance(s, c, b) * 0.001 * TimeStep / (SolidFraction * (Barea[b] + 1e-20));
+        return BottomCellImbalance(s, c, b) * 0.001 * TimeStep / (SolidFraction * (Barea[b] + 1e-20));
     const double area = NoSizes > 1 ? Barea[b] + 1e-20 : Barea[b];
     return (conc[s][c] * Fareaz[Csurfb[c]] * FallVelocity[s] * 1000.0 - Bpickup[s][b]) * 0.001 * TimeStep /
            (SolidFraction * area);
@@ -160,7 +160,7 @@ void UpdateSeveralSizes(Form form, int b, int c, double A)
         for (int j = 1; j <= NoSizes; ++j)
             if (std::fabs(LayerFraction(l, j, b)) < 1e-15) LayerFraction(l, j, b) = 0.0;
 
-    const double F = changed ? FractionSum(1, b) : 1.0;
+    const double F = changed ? LayerFractionSum(1, b) : 1.0;
     if (t1old + d < 0.0) LogErosionBelowFixedBed(b, t1old + d, d);
     if ((F < 0.99 || F > 1.01) && std::fabs(Bedmove[b]) > 1e-8) LogTscSumWarning(b, F, d);
     for (int j = 1; j <= NoSizes; ++j) {

@@ -102,7 +102,7 @@ protected:
             SCOPED_TRACE(l);
             EXPECT_GE(LayerThickness(l, b), 0.0);
             if (LayerThickness(l, b) > 0.0) {
-                EXPECT_NEAR(1.0, FractionSum(l, b), 1e-9);
+                EXPECT_NEAR(1.0, LayerFractionSum(l, b), 1e-9);
             }
         }
     }

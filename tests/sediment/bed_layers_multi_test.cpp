@@ -188,7 +188,7 @@ TEST_F(MultiLayerBed, ErosionLayersReportsTheActiveLayer)
                   "Error in function ErosionLayers: sum of grain sizes active layer = %lf for bedcell 1\n"
                   "size=1, fraction=%lg\nsize=2, fraction=%lg\n"
                   "Thickness of active layer: 0.2 meters, movement = 0.1 meters.\n",
-                  FractionSum(1, 1), LayerFraction(1, 1, 1), LayerFraction(1, 2, 1));
+                  LayerFractionSum(1, 1), LayerFraction(1, 1, 1), LayerFraction(1, 2, 1));
     EXPECT_NEAR((0.1 * 0.25 + 0.1) / 0.2, LayerFraction(1, 1, 1), 1e-15);
     EXPECT_EQ(expected, NewLog());
 }

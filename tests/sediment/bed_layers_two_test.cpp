@@ -212,7 +212,7 @@ TEST_F(TwoLayerBed, FractionSumOutsideItsRangeIsReported)
     SetTwoLayerChange(1, 1, 0.001, true);
     UpdateBedLayersContinuity(A);
     char expected[1024];
-    const double f = LayerFraction(1, 1, 1), sum = FractionSum(1, 1);
+    const double f = LayerFraction(1, 1, 1), sum = LayerFractionSum(1, 1);
     EXPECT_NEAR(A / 0.04, sum, 1e-12);
     std::snprintf(expected, sizeof expected,
                   "Warning, SumG = %lf at i,j=2 2\n"
