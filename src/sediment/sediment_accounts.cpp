@@ -63,7 +63,7 @@ double BedMassInCell(int s, int b)
 
 int AccountedSizes() { return std::clamp(NoSizes, 0, MaxSizeSlots - 1); }
 
-void ResetSedimentAccounts()
+void ClearSedimentTotals()
 {
     InflowMass = OutflowMass = BedChangeMass = 0.0;
     NonErodibleDefect = BedMoveDefAbs = BedMoveDef = SuspVolumeDefect = BedVolumeChange = 0.0;
@@ -72,6 +72,11 @@ void ResetSedimentAccounts()
         BedLayerMassStart[s] = BedLayerMassChange[s] = SuspendedMass1[s] = SuspendedMass2[s] = 0.0;
         SuspendedVolume[s] = 0.0;
     }
+}
+
+void ResetSedimentAccounts()
+{
+    ClearSedimentTotals();
     for (int s = 1; s <= AccountedSizes(); ++s) SuspendedVolume[s] = 1e-30 + SuspendedVolumeOver(s, 1, NoCells);
 }
 

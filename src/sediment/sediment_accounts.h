@@ -30,6 +30,8 @@ int AccountedSizes();
 // Start of the loop: every total reset at the start is 0 and SuspendedVolume[s] is 1e-30 plus the
 // suspended volume of size s over cells 1..NoCells. BedOutflowDefect keeps its value.
 void ResetSedimentAccounts();
+// Every total that ResetSedimentAccounts resets set to 0, SuspendedVolume included.
+void ClearSedimentTotals();
 
 // Bed mass of size s (kg) over the active bed cells: the two layers with SolidFraction for
 // FlagTSC 1 and 2, every layer with its BsolidFraction for FlagTSC 3.
