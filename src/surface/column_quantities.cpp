@@ -55,8 +55,10 @@ int TopCellAbove(int c)
     return c;
 }
 
-int TopCellOfColumn(int i, int j)
+int BottomCellOfColumn(int i, int j)
 {
-    const double bottom = ColumnLevels[i][j][0];
-    return bottom >= 1.0 && bottom < NoCells + 1.0 ? TopCellAbove(int(bottom)) : 0;
+    const double slot = ColumnLevels[i][j][0];
+    return slot >= 1.0 && slot < NoCells + 1.0 ? int(slot) : 0;
 }
+
+int TopCellOfColumn(int i, int j) { return TopCellAbove(BottomCellOfColumn(i, j)); }

@@ -10,6 +10,10 @@ void ComputeFroudeAndDepth(int first, int last);
 // the bed of its column (a sum, not an average).
 double AverageColumnPressures(int c1, int c2, int c3, int c4);
 
+// Bottom cell of structured column (i, j) from slot 0 of ColumnLevels; 0 when the column is
+// dry or the slot names no cell of the grid.
+int BottomCellOfColumn(int i, int j);
+
 // Top cell of structured column (i, j): its bottom cell in slot 0 of ColumnLevels followed up
 // through Ccellt; 0 for a dry column.
 int TopCellOfColumn(int i, int j);

@@ -21,13 +21,6 @@ bool OnStructuredGrid(const BlockRecord& r)
            r.j2 <= NoGridLinesJ + 1;
 }
 
-// Bottom cell of column (i, j) in slot 0, 0 when dry or not a cell of the grid.
-int BottomCellOf(int i, int j)
-{
-    const double slot = ColumnLevels[i][j][0];
-    return slot >= 1.0 && slot < NoCells + 1.0 ? int(slot) : 0;
-}
-
 struct Middle {
     int cell;                            // bottom cell of the middle column, 0 when dry
     double radius;                       // m
@@ -38,7 +31,7 @@ struct Middle {
 Middle SearchRadius(const BlockRecord& r)
 {
     const int i = (r.i1 + r.i2) / 2, j = (r.j1 + r.j2) / 2;
-    const int m = BottomCellOf(i, j);
+    const int m = BottomCellOfColumn(i, j);
     const double halfWidths = m > 0 ? Cidist[m] + Cjdist[m] : 0.0;
     return {m, std::max(halfWidths, std::sqrt(std::max(m_armap[i][j], 0.0)))};
 }
@@ -67,7 +60,7 @@ void FindParentColumns(int p)
                 int parent = 0;
                 for (int m = rq.i1; m <= rq.i2; ++m)
                     for (int v = rq.j1; v <= rq.j2; ++v) {
-                        if (BottomCellOf(m, v) < 1 || pointbed[m][v] < 1) continue;
+                        if (BottomCellOfColumn(m, v) < 1 || pointbed[m][v] < 1) continue;
                         const double d2 = Distance2(m, v, x, y);
                         if (d2 < nearest) nearest = d2, parent = pointbed[m][v];
                     }

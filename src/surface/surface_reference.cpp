@@ -41,18 +41,12 @@ void CheckProcessCount()
         FatalExit(-1, nullptr, "Error in surface computation: %d blocks are too many. Recompile\n\n", ProcessCount);
 }
 
-int BottomCellOf(int i, int j)
-{
-    const double slot = ColumnLevels[i][j][0];
-    return slot >= 1.0 && slot < NoCells + 1.0 ? int(slot) : 0;
-}
-
 double TopLevelOf(int c) { return Czcenter[c] + Ckdist[c]; }
 
 // What picks the reference column: the largest 2 Cu^2 at the bed, or the largest depth.
 double ColumnScore(Form form, int i, int j)
 {
-    const int bottom = BottomCellOf(i, j);
+    const int bottom = BottomCellOfColumn(i, j);
     if (bottom < 1) return 0.0;
     return form == Form::Update ? 2.0 * Cu[bottom] * Cu[bottom] : Bdepth[Cbedcell[bottom]];
 }
@@ -179,7 +173,7 @@ double LinePressure(const BlockRecord& r, int i, const char* side, double refere
     double sum = 0.0;
     long n = 0;
     for (int j = r.j1; j <= r.j2; ++j)
-        for (int c = BottomCellOf(i, j); c > 0; c = Ccellt[c]) sum += Pres[c], ++n;
+        for (int c = BottomCellOfColumn(i, j); c > 0; c = Ccellt[c]) sum += Pres[c], ++n;
     if (n > 0) return sum / double(n);
     AppendToLog("Warning in surface computation: block %d has no wet cells on grid line %d, its %s pressure "
                 "is that of the reference cell\n",
@@ -195,7 +189,7 @@ double InletPressure(const BlockRecord& r, double referenceCellPressure)
     if (j < 0 || j > NoGridLinesJ + 1)
         FatalExit(1, nullptr, "Error for F 317 in control: column %d of block %d, the grid has columns 0 to %d\n", j,
                   ProcessRank + 1, NoGridLinesJ + 1);
-    return Pres[BottomCellOf(r.i1, j)];
+    return Pres[BottomCellOfColumn(r.i1, j)];
 }
 
 // Outlet pressure: the reference cell's with F 318, else the mean over the last grid line.

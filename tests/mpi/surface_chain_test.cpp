@@ -11,10 +11,9 @@
 #include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/settings.h"
-#include "common/store.h"
 #include "common/unstructured_store.h"
-#include "frame/log.h"
 #include "helpers/box_channel.h"
+#include "helpers/process_store.h"
 #include "helpers/work_dir.h"
 #include "surface/surface_reference.h"
 
@@ -27,12 +26,8 @@ class SurfaceChain : public ::testing::Test {
 protected:
     SurfaceChain()
     {
+        ResetStoreKeepingRank();
         const int rank = ProcessRank, count = ProcessCount;
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-        FileBlockNumber = rank + 1;
-        BuildLogFileName();
         FreeSurfaceMethod = 2;
         DebugLetter = 'D';
         BoxChannel box = Box;
@@ -46,13 +41,7 @@ protected:
         if (last) Pres[BoxCell(Box, 2, 1, 1)] = 100.0;   // outlet mean (100 + 4 * 12.5) / 5 = 30
         Cu[BoxCell(Box, 2, 1, 1)] = 1.0;                  // the reference column is (3, 2)
     }
-    ~SurfaceChain() override
-    {
-        const int rank = ProcessRank, count = ProcessCount;
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-    }
+    ~SurfaceChain() override { ResetStoreKeepingRank(); }
     static std::string Line(const char* names, double v0, double v1, double p, double z)
     {
         char text[160];
