@@ -139,7 +139,9 @@ TEST_F(NestedLevels, ABlockFarFromItsEnclosingBlockIsOnlySmoothed)
     EXPECT_DOUBLE_EQ(1.25, Level(5, 1));
     for (int i = 4; i <= 6; ++i)
         for (int j = 0; j <= 2; ++j)
-            if (i != 5 || j != 1) EXPECT_EQ(1.0, Level(i, j)) << "node " << i << " " << j;
+            if (i != 5 || j != 1) {
+                EXPECT_EQ(1.0, Level(i, j)) << "node " << i << " " << j;
+            }
 }
 
 }  // namespace
