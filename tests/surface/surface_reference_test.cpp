@@ -193,7 +193,8 @@ TEST_F(SurfaceReference, SecondReferenceFromItsCellOrFromAnInflowGroup)
 TEST_F(SurfaceReference, TimeSeriesGivesTheLevelsAtTheRunTime)
 {
     const double times[] = {100.0, 200.0, 400.0}, levels[] = {1.0, 2.0, 6.0}, levels2[] = {0.5, 0.7, 1.5};
-    for (int r = 0; r < 3; ++r) TimeiTimes[r] = times[r], TimeiWaterLevel[r] = levels[r], TimeiWaterLevel2[r] = levels2[r];
+    for (int r = 0; r < 3; ++r)
+        TimeiTimes[r] = times[r], TimeiWaterLevel[r] = levels[r], TimeiWaterLevel2[r] = levels2[r];
     ReferenceCell2 = 1;
     iPres2 = I1, jPres2 = 3;
     const struct {
