@@ -20,6 +20,7 @@
 #include "grid/koosurf_export.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 
 TaskServices Tasks = BuiltInTaskServices();
@@ -231,6 +232,7 @@ static void RunTask(char letter, int pass)
         ReadingInput = 0;
         break;
     case 'S':
+        CheckSedimentFormulaSettings();
         ReadTimeSeriesIfTransient('S');
         InMorphologyTask = 1;
         FlowTaskKind = 2;
