@@ -107,21 +107,27 @@ Column ColumnOf(int c, double d90)
     return col;
 }
 
-// Sum over the column of 2 Ckdist |u| times the Rouse factor ((h - z)/z z_b/(h - z_b))^Z, z the
-// height of a cell centre above the bed and z_b that of the bottom cell, whose factor is 1; m2/s.
-double ColumnFluxIntegral(const Column& col, double Z)
+// Per size n the sum over the column of 2 Ckdist |u| times the Rouse factor
+// ((h - z)/z z_b/(h - z_b))^Z_n, z the height of a cell centre above the bed and z_b that of the
+// bottom cell, whose factor is 1; m2/s. The logarithm of a cell's base serves every size.
+void ColumnFluxIntegrals(const Column& col, const double* Z, double* I)
 {
     const double zb = Ckdist[col.c];
-    if (!(col.h - zb > 0.0)) return 0.0;
+    const double bottom = 2.0 * zb * CellSpeed(col.c);
+    for (int n = 1; n <= NoSizes; ++n) I[n] = bottom;
+    if (!(col.h - zb > 0.0)) {
+        for (int n = 1; n <= NoSizes; ++n) I[n] = 0.0;
+        return;
+    }
     const double reference = zb / (col.h - zb);
-    double sum = 2.0 * zb * CellSpeed(col.c), below = 2.0 * zb;
+    double below = 2.0 * zb;
     for (int x = Ccellt[col.c], steps = 1; x != 0 && steps < NoCells; x = Ccellt[x], ++steps) {
         const double z = below + Ckdist[x];
         below += 2.0 * Ckdist[x];
-        const double base = std::max(0.0, (col.h - z) / z * reference);
-        sum += 2.0 * Ckdist[x] * CellSpeed(x) * (Z == 0.0 ? 1.0 : std::pow(base, Z));
+        const double flux = 2.0 * Ckdist[x] * CellSpeed(x);
+        const double logBase = std::log(std::max(0.0, (col.h - z) / z * reference));   // -inf at the surface
+        for (int n = 1; n <= NoSizes; ++n) I[n] += flux * (Z[n] == 0.0 ? 1.0 : std::exp(Z[n] * logBase));
     }
-    return sum;
 }
 
 // Volume transport per unit width of a concentration ct in ppm by weight carried by the whole
@@ -169,13 +175,14 @@ struct SizeResult {
     bool einsteinFails;                  // letter I on a bottom cell without flux
 };
 
-SizeResult ComputeSize(const FormulaConstants& k, const Column& col, int n, double previous)
+// Size n in a column whose flux integral for that size is I.
+SizeResult ComputeSize(const FormulaConstants& k, const Column& col, int n, double I, double previous)
 {
     const SizeConstants& z = k.size[n];
     SizeResult r{};
     r.tauC = CriticalShields > 0.0 ? z.fixedCritical
                                    : CriticalShieldsCurve(0, col.ustar * z.d / Viscosity) * z.shieldsShear + 1e-20;
-    r.I = ColumnFluxIntegral(col, z.ws / (0.4 * col.ustar));
+    r.I = I;
     const double E = col.tau - r.tauC;
     r.stage = std::max(E / r.tauC, 0.0);
     r.theta = col.tau / z.shieldsShear;
@@ -199,6 +206,14 @@ SizeResult ComputeSize(const FormulaConstants& k, const Column& col, int n, doub
     return r;
 }
 
+// The flux integrals of every size in the column, Rouse exponent Z = w_s / (0.4 u*).
+void IntegralsOf(const FormulaConstants& k, const Column& col, double* I)
+{
+    double Z[MaxSizeSlots];
+    for (int n = 1; n <= NoSizes; ++n) Z[n] = k.size[n].ws / (0.4 * col.ustar);
+    ColumnFluxIntegrals(col, Z, I);
+}
+
 // What a column reports to the end of the call.
 enum ColumnFault { ColumnDone = 0, EngelundHigh = 1, EinsteinFails = 2, TopLayerOutside = 4 };
 
@@ -214,10 +229,12 @@ int ComputeColumn(const FormulaConstants& k, int b, int c)
     Bd90[b] = GrainSizeQuantile(f, 0.9);
     const Column col = ColumnOf(c, Bd90[b]);
 
+    double I[MaxSizeSlots];
+    IntegralsOf(k, col, I);
     int faults = ColumnDone;
     double stage = 0.0, dm = 0.0;
     for (int n = 1; n <= NoSizes; ++n) {
-        const SizeResult r = ComputeSize(k, col, n, Bconc[n][b]);
+        const SizeResult r = ComputeSize(k, col, n, I[n], Bconc[n][b]);
         if (r.einsteinFails) faults |= EinsteinFails;
         if (SedimentFormula == 'E' && r.conc > EngelundReportLimit) faults |= EngelundHigh;
         Bconc[n][b] = r.conc;
@@ -239,9 +256,11 @@ void ReportEngelundValues(const FormulaConstants& k, int first, int last)
         const int c = Bcellt[b];
         if (c == 0) continue;
         const Column col = ColumnOf(c, Bd90[b]);
+        double I[MaxSizeSlots];
+        IntegralsOf(k, col, I);
         for (int n = 1; n <= NoSizes; ++n) {
             if (!(Bconc[n][b] > EngelundReportLimit)) continue;
-            const SizeResult r = ComputeSize(k, col, n, Bconc[n][b]);
+            const SizeResult r = ComputeSize(k, col, n, I[n], Bconc[n][b]);
             AppendToLog("Error Engelund Bconc(%d,%d) = %e\n", n, b, Bconc[n][b]);
             AppendToLog("  engelund,konc,eqshear = %e %e %e\n", r.q, r.I, r.tauC);
             AppendToLog("  velocity,slope,partfroude = %e %e %e\n", col.V, col.slope, r.theta);

@@ -337,6 +337,7 @@ TEST_F(TransportFormulas, DryColumnsKeepTheirValuesAndThreadsChangeNothing)
     Bcellt[3] = 0;
     Bconc[1][3] = Bd90[3] = Bedform[3] = Broughness[3] = 7.0;
     RoughnessMode = 3;
+    const int saved = omp_get_max_threads();
     for (char letter : {'E', 'Y', 'A'}) {
         SCOPED_TRACE(letter);
         std::vector<double> one;
@@ -353,7 +354,7 @@ TEST_F(TransportFormulas, DryColumnsKeepTheirValuesAndThreadsChangeNothing)
         EXPECT_EQ(7.0, Bd90[3]);
         EXPECT_EQ(7.0, Bedform[3]);
     }
-    omp_set_num_threads(1);
+    omp_set_num_threads(saved);
 }
 
 TEST_F(TransportFormulas, TaskSRefusesAFallVelocityTheFormulaDividesBy)
