@@ -291,7 +291,9 @@ int ComputeBedConcentrationFormulas()
         if (fault & TopLayerOutside) firstOutside = std::min(firstOutside, b);
     }
     if (faults & TopLayerOutside)
-        FatalExit(1, nullptr, "Error in ComputeBedConcentrationFormulas: top layer %d of bed cell %d is not a bed layer (0 to %d)\n",
+        FatalExit(1, nullptr,
+                  "Error in ComputeBedConcentrationFormulas: top layer %d of bed cell %d "
+                  "is not a bed layer (0 to %d)\n",
                   TopLayerOf(firstOutside), firstOutside, NoBedLayers);
     if (faults & EinsteinFails) FatalExit(1, nullptr, "Einsteins formula not valid for this situation");
     if (faults & EngelundHigh) ReportEngelundValues(k, first, last);

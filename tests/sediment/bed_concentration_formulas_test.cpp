@@ -26,11 +26,12 @@ constexpr double D = 3e-4, Ws = 0.04, Tau = 2.0, V = 1.0, H = 1.0, Cells = 10;
 class TransportFormulas : public BedConcentrationTest {
 protected:
     TransportFormulas() { Build(); }
-    // `columns` columns of the published column with `sizes` sizes (size n > 1: d / n), from a
-    // fresh store and with an empty process log.
-    void Build(int columns = 1, int sizes = 1)
+    // `columns` columns of the published column with `sizes` sizes (size n > 1: d / n) on a bed of
+    // `layers` layers (F 134), from a fresh store and with an empty process log.
+    void Build(int columns = 1, int sizes = 1, int layers = 2)
     {
         ResetStore();
+        NoBedLayers = layers;
         BuildColumns({.ni = columns, .nj = 1, .nk = 10, .length = 1.0 * columns, .width = 1.0, .depth = H}, sizes);
         for (int n = 1; n <= sizes; ++n) GrainSize[n] = D / n, FallVelocity[n] = Ws / n;
         SedimentDensity = S;
@@ -265,6 +266,26 @@ TEST_F(TransportFormulas, TheStageOfTheBedformCountsEverySize)
     EXPECT_EQ(2e-3, Bd90[1]);
 }
 
+TEST_F(TransportFormulas, AMultiLayerBedUsesItsTopLayerAndRefusesOneOutsideTheBed)
+{
+    Build(1, 1, 3);
+    BtopLayer[1] = 2;
+    BSedDistrib[2][0][1] = 0.5, BSedDistrib[2][1][1] = 1.0;
+    RoughnessMode = 3;
+    Run('E');
+    const double B = Bedform[1];
+    EXPECT_GT(B, 0.0);
+    // limited to half the thickness of layers 2 and 0 (layer 1 stays 1 m thick)
+    BSedDistrib[2][0][1] = BSedDistrib[0][0][1] = 0.1;
+    Run('E');
+    ASSERT_GT(B, 0.1);
+    EXPECT_DOUBLE_EQ(0.1, Bedform[1]);
+    BtopLayer[1] = 4;
+    SedimentFormula = 'E';
+    EXPECT_EQ(1, ExitCodeOf([] { ComputeBedConcentrationFormulas(); }));
+    EXPECT_TRUE(Contains(Log(), "top layer 4 of bed cell 1 is not a bed layer (0 to 3)\n")) << Log();
+}
+
 TEST_F(TransportFormulas, RoughnessRowsOfTheFormulas)
 {
     Roughness = 0.05;
@@ -311,8 +332,9 @@ TEST_F(TransportFormulas, AnEngelundValueAboveTheLimitIsReportedAndKept)
     ASSERT_TRUE(Contains(log, first)) << log;
     double q, I, tc, speed, slope, theta;
     const auto p = log.find("  engelund,konc,eqshear = ");
-    ASSERT_EQ(6, std::sscanf(log.c_str() + p, "  engelund,konc,eqshear = %le %le %le\n  velocity,slope,partfroude = %le %le %le",
-                             &q, &I, &tc, &speed, &slope, &theta));
+    ASSERT_EQ(6, std::sscanf(log.c_str() + p,
+                             "  engelund,konc,eqshear = %le %le %le\n  velocity,slope,partfroude = %le %le %le", &q, &I,
+                             &tc, &speed, &slope, &theta));
     EXPECT_NEAR(Integral(ws, tau), I, 1e-5 * I);
     EXPECT_NEAR(value * Integral(ws, tau), q, 1e-5 * q);
     EXPECT_NEAR(Shields * (S - 1.0) * 9810.0 * D, tc, 1e-5 * tc);
