@@ -24,6 +24,7 @@
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 #include "sediment/suspended_sediment_coefficients.h"
+#include "sediment/utsc.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -41,6 +42,7 @@ TaskServices BuiltInTaskServices()
     };
     t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
     t.byLetter['R' - 'A'] = readres;
+    t.byLetter['S' - 'A'] = [] { morphology_tsc(); return 0; };
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;
