@@ -6,7 +6,8 @@
 # `scripts/bench.sh bedconc` runs only the bed-concentration benchmark (concRijn and the F 10
 # formulas E and Y, milliseconds per call); `scripts/bench.sh sediment` only the time of one
 # suspended-sediment solver call on a million cells and of the bed-layer updates over the columns
-# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities.
+# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities;
+# `scripts/bench.sh sediment-loop` only task S with the flow held (F 68 2), seconds per time step.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -36,6 +37,41 @@ surface_bench() {
 }
 if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+
+# Sediment-loop section (scripts/bench.sh sediment-loop runs only this): task S with F 68 2 on the
+# flow of 20 k-epsilon iterations of the 200,000-cell channel, one and three sizes, 8 threads;
+# seconds per time step from the wall-clock difference of 6 and 1 steps.
+sediment_loop_bench() {
+  local dir="$build/bench-sediment-loop"
+  rm -rf "$dir" && mkdir -p "$dir/flow"
+  "$build/bench/flumo_channel_case" "$dir/flow" 250 40 20 20 8
+  sed -i 's/^F 2 UW$/F 2 UWM/' "$dir/flow/control"
+  (cd "$dir/flow" && "$build/flumo" > stdout.txt) || { echo "the flow run failed; its log is $dir/flow/boogie.mpi1"; exit 1; }
+  printf '%-10s %-6s %-8s %-8s %s\n' cells sizes threads steps "s/time step"
+  for sizes in 1 3; do
+    local per=()
+    for steps in 1 6; do
+      local run="$dir/s$sizes-k$steps"
+      mkdir -p "$run"
+      cp "$dir/flow/unstruc" "$dir/flow/result" "$run/"
+      sed -e 's/^F 2 UWM$/F 2 URS/' -e "s/^K 1 .*/K 1 $steps/" -e "s/^G 1 \([0-9]*\) \([0-9]*\) \([0-9]*\) 0$/G 1 \1 \2 \3 $sizes/" \
+        "$dir/flow/control" > "$run/control"
+      for s in $(seq 1 "$sizes"); do   # coarsest first; fractions 0.3 each, the last the rest
+        printf 'S %d %s %s\nN 0 %d %s\n' "$s" "0.000$((sizes - s + 2))" "0.0$((sizes - s + 2))" "$s" \
+          "$(awk -v n="$sizes" -v s="$s" 'BEGIN { f = int(10 / n) / 10; printf "%.1f", s < n ? f : 1 - (n - 1) * f }')" >> "$run/control"
+      done
+      printf 'F 37 2\nF 64 30\nF 68 2\nF 33 10.0 5\n' >> "$run/control"
+      local start end
+      start=$(date +%s.%N)
+      (cd "$run" && "$build/flumo" > stdout.txt) || { echo "task S failed; its log is $run/boogie.mpi1"; exit 1; }
+      end=$(date +%s.%N)
+      per+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    done
+    awk -v s="$sizes" -v a="${per[0]}" -v b="${per[1]}" 'BEGIN { printf "%-10d %-6d %-8d %-8s %.3f\n", 200000, s, 8, "1 and 6", (b - a) / 5 }'
+  done
+  echo "Ran task S with F 68 2 on the benchmark channel; the runs are in $dir"
+}
+if [ "${1:-}" = "sediment-loop" ]; then sediment_loop_bench; exit 0; fi
 
 # scripts/bench.sh bedconc: only the bed-concentration lines (one call of concRijn, and of the
 # F 10 formulas E and Y, over the bed cells of the 1,000,000-cell channel with one and three
@@ -90,3 +126,4 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
 done
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
 surface_bench
+sediment_loop_bench
