@@ -5,7 +5,8 @@
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
 # `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call);
 # `scripts/bench.sh sediment` only the time of one suspended-sediment solver call on a million cells
-# and of the bed-layer updates over the columns of the 1,000,000-cell channel.
+# and of the bed-layer updates over the columns of the 1,000,000-cell channel, and one pass of the
+# bed change to grid corners over its wet columns.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -37,11 +38,12 @@ fi
 
 # scripts/bench.sh sediment: one call of the suspended-sediment solver on a million cells.
 if [ "${1:-}" = "sediment" ]; then
-  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment flumo_bed_layers_bench > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment flumo_bed_layers_bench flumo_bench_bed_change_grid > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
   "$build/bench/flumo_bench_suspended_sediment"
   scratch="$build/bench-sediment"
   rm -rf "$scratch" && mkdir -p "$scratch"
   (cd "$scratch" && "$build/bench/flumo_bed_layers_bench")
+  (cd "$scratch" && "$build/bench/flumo_bench_bed_change_grid")
   echo "Ran the suspended-sediment solver benchmark with $build/bench/flumo_bench_suspended_sediment"
   exit 0
 fi
