@@ -118,6 +118,21 @@ TEST_F(CornerPlacement, ErosionStopsAtTheNonErodibleLevel)
     EXPECT_NE(std::string::npos, NewLog().find("Corner 4, move, factor, minmove = 0.0005 4 0.0005\n"));
 }
 
+// F 163 1 limits a deposition to the water depth at each node; 0 does not.
+TEST_F(CornerPlacement, DepositionStopsAtTheWaterSurfaceWithF163One)
+{
+    for (const int limit : {1, 0}) {
+        SCOPED_TRACE(limit);
+        for (int c = 0; c < 4; ++c) BedLevel(NodeI[c], NodeJ[c]) = 0.0;
+        WaterLevel(3, 3) = 0.001;                 // the NE corner lies just under the surface
+        ErosionLimitMode = limit;
+        Bedmove[b] = 0.02;
+        Place();
+        EXPECT_NEAR(limit == 1 ? 0.001 : 0.005, BedLevel(3, 3), 1e-15);
+        EXPECT_NEAR(limit == 1 ? (0.02 - 0.001) / 3.0 : 0.005, BedLevel(2, 2), 1e-9);   // the rest on the other three
+    }
+}
+
 // Flow along +x: weighting 5 gives the downstream corners NE and SE the larger factor, so their
 // level changes less; 6 does so for erosion only. Bounds of the column alone take the
 // neighbours' areas from their bed cells and place the same.
