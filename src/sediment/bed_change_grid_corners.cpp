@@ -132,7 +132,7 @@ void ApplyBedChangeToGridCorners(int i, int j, int b, int i1, int i2, int j1, in
     const double dz = Bedmove[b];
     const double A = m_armap[i][j];
     const int bottom = Bcellt[b];
-    if (dz == 0.0 || bottom == 0 || !(A > 0.0)) return;
+    if (bottom == 0 || !(A > 0.0)) return;
     const int c = TopCellFlag == 1 ? TopCellOf(bottom) : bottom;
 
     // corner factors: the areas of the four columns around each node

@@ -145,6 +145,7 @@ void TiltCornersOfBlock(const BlockRecord& r)
 
 }  // namespace
 
+// Sequential: each column adds to the sources of its neighbours.
 void ApplyTransverseSlopeTransport(int n)
 {
     double* source = NoSizes > 1 ? CsourceSize[n] : Csource;

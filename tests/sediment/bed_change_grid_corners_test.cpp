@@ -164,20 +164,25 @@ TEST_F(CornerPlacement, FlowWeightingAndNeighbourAreas)
 }
 
 // The velocity head u^2 / (Fr^2 g) raises the four corner water levels to it when it exceeds the
-// mean depth; a slower flow or F 132 at most 0.5 leaves them.
+// mean depth; a slower flow or F 132 at most 0.5 leaves them. With TopCellFlag 1 the top cell
+// gives the speed and its bottom corners (0.5 m up) the depth.
 TEST_F(CornerPlacement, VelocityHeadRaisesTheCornerWaterLevels)
 {
-    const struct { double froude, speed; bool raised; } cases[] = {{1.0, 5.0, true}, {1.0, 0.5, false}, {0.5, 5.0, false}};
+    const struct { double froude, speed; int topCell; bool raised; } cases[] = {
+        {1.0, 5.0, 0, true}, {1.0, 0.5, 0, false}, {0.5, 5.0, 0, false}, {1.0, 5.0, 1, true}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << "F 132 " << k.froude << ", u " << k.speed);
+        SCOPED_TRACE(testing::Message() << "F 132 " << k.froude << ", u " << k.speed << ", top cell " << k.topCell);
         for (int c = 0; c < 4; ++c) BedLevel(NodeI[c], NodeJ[c]) = 0.0, WaterLevel(NodeI[c], NodeJ[c]) = 1.0;
         SurfaceFroudeLimit = k.froude;
-        Cu[Bottom(2, 2)] = k.speed;
+        TopCellFlag = k.topCell;
+        const int bottom = Bottom(2, 2);
+        Cu[bottom] = k.topCell ? 0.5 : k.speed;
+        Cu[Ccellt[bottom]] = k.topCell ? k.speed : 0.5;
         Bedmove[b] = 1e-4;
         Place();
-        const double head = k.speed * k.speed / (k.froude * k.froude * 9.81);
+        const double head = k.speed * k.speed / (k.froude * k.froude * 9.81), depth = k.topCell ? 0.5 : 1.0;
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(k.raised ? head : 1.0, WaterLevel(NodeI[c], NodeJ[c]), 1e-12) << "corner " << c;
+            EXPECT_NEAR(k.raised ? 1.0 + head - depth : 1.0, WaterLevel(NodeI[c], NodeJ[c]), 1e-12) << "corner " << c;
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(SlopeCorrection, ZeroCoefficientChangesNothing)
 // weigh the same (two columns side by side), as its weights o and 1 - o are swapped.
 TEST_F(SlopeCorrection, VolumeTakenEqualsVolumeGiven)
 {
-    const struct { int mode, ni, nj; } cases[] = {{1, 3, 3}, {1, 2, 1}, {3, 2, 1}};
+    const struct { int mode, ni, nj; bool kept; } cases[] = {{1, 3, 3, true}, {1, 2, 1, true}, {3, 2, 1, true}, {3, 3, 3, false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << k.mode << ", " << k.ni << " x " << k.nj);
         ResetStore();
@@ -132,7 +132,11 @@ TEST_F(SlopeCorrection, VolumeTakenEqualsVolumeGiven)
         BedSlopeCorrectionMode = k.mode, BedSlopeCorrectionCoef = 5.0;
         ApplyBedSlopeCorrection();
         EXPECT_NE(z, Levels());
-        EXPECT_NEAR(0.0, WeightedChange(z), 1e-15);
+        if (k.kept) {
+            EXPECT_NEAR(0.0, WeightedChange(z), 1e-15);
+        } else {
+            EXPECT_GT(std::fabs(WeightedChange(z)), 1e-9);
+        }
     }
 }
 
