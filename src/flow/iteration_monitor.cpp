@@ -208,11 +208,13 @@ int ReportIterationResiduals(int InnerIter)
         AppendToLog("Solution diverged after %d inner and %d outer iterations\n", InnerIter, Iter);
         AppendToLog("Max residual is %le\n", ResMax);
         Stop("Solution diverged  ", true);
+        RecordFailedFlow("Solution diverged");
         CallReportDivergence();
         return 1;
     }
     if (verdict.continuityError) {
         AppendToLog("Error in continuity, WaterSolve. Defect = %lf l/s\n", Cont);
+        RecordFailedFlow("Error in continuity");
         return Stop("Error in continuity  ", true);
     }
     if (verdict.debugStop) {

@@ -461,8 +461,16 @@ void AfterInnerIterations(int used)
     UpdateSurfaceAfterIterations();
 }
 
+// A steady flow that used up its K 1 iterations above the convergence limit says so.
+void WarnIfNotConverged()
+{
+    if (FlagTSC != 0 || Transient() || CoarseGridLevels != 0 || IterationResidual < 0.001) return;
+    AppendToLog("Warning: no convergence after %d iterations, largest residual %e\n", Iter, IterationResidual);
+}
+
 int EndOfRun()
 {
+    WarnIfNotConverged();
     if (FileBlockNumber >= 1 && InterfacePressureCoupling == 8) Need(Steps.capBlockPressure, "CapBlockPressure")();
     if (FileBlockNumber < 1 || FlagTSC != 0) {
         ResetRelaxation();
