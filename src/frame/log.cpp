@@ -1,9 +1,11 @@
 // Log, status line and process end shared by every subsystem.
 #include "frame/log.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <mpi.h>
 
 #include "common/run_state.h"
@@ -140,7 +142,12 @@ void FatalExit(int code, const char* status, const char* format, ...)
     MPI_Initialized(&initialised);
     MPI_Finalized(&finalised);
     if (initialised && !finalised) {
-        if (wholeJob && ProcessCount > 1) MPI_Abort(MPI_COMM_WORLD, code);
+        if (wholeJob && ProcessCount > 1) {
+            // the other processes often meet the same error (a bad control file): a moment lets
+            // them report it in their own log and line before the job ends
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            MPI_Abort(MPI_COMM_WORLD, code);
+        }
         MPI_Finalize();
     }
     std::exit(code);

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
-FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes)
+FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes,
+                  const std::function<void(const std::filesystem::path&)>& prepare)
 {
     FlumoRun run;
     run.dir = std::make_unique<WorkDir>(false);
     for (const auto& [name, text] : files) run.dir->Write(name, text);
+    if (prepare) prepare(run.dir->Path());
 
     std::string launch = FLUMO_BINARY;
     if (processes > 1)
@@ -18,5 +20,6 @@ FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     run.output = run.dir->Read("stdout.txt");
+    run.errors = run.dir->Read("stderr.txt");
     return run;
 }
