@@ -17,24 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The example channel with its control file changed by `edit` (a line replaced by another, or
-// removed with an empty replacement, or appended when `line` is empty).
-std::map<std::string, std::string> ExampleChannel(const std::map<std::string, std::string>& edit = {})
-{
-    const fs::path example = fs::path(FLUMO_EXAMPLES) / "channel";
-    std::string control = ReadWholeFile(example / "control");
-    for (const auto& [line, replacement] : edit) {
-        if (line.empty()) {
-            control += replacement + "\n";
-            continue;
-        }
-        const auto p = control.find(line + "\n");
-        EXPECT_NE(std::string::npos, p) << line;
-        if (p != std::string::npos) control.replace(p, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
-    }
-    return {{"control", control}, {"unstruc", ReadWholeFile(example / "unstruc")}};
-}
-
 std::string LastLine(const std::string& text)
 {
     const auto end = text.find_last_not_of('\n');
@@ -66,7 +48,7 @@ TEST(RunStatus, FailedFlowEndsNonZeroAfterWritingItsResults)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        const FlumoRun run = RunFlumo(ExampleChannel(k.edit));
+        const FlumoRun run = RunFlumo(ExampleChannelFiles(k.edit));
         const std::string log = run.File("boogie.mpi1");
         EXPECT_TRUE(Contains(log, k.monitorLine)) << log;
         EXPECT_TRUE(run.Has("result"));                      // task M ran after the stop
@@ -87,7 +69,7 @@ TEST(RunStatus, FailedFlowEndsNonZeroAfterWritingItsResults)
 
 TEST(RunStatus, IterationLimitWithoutConvergenceEndsWithZeroAndAWarning)
 {
-    const FlumoRun run = RunFlumo(ExampleChannel({{"", "K 1 50"}}));
+    const FlumoRun run = RunFlumo(ExampleChannelFiles({{"", "K 1 50"}}));
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("", run.errors);
     const std::string log = run.File("boogie.mpi1");
@@ -115,7 +97,7 @@ TEST(RunStatus, FatalErrorIsNamedOnStandardErrorWithTheLog)
 // results; a result.tmp of the user's stays; a read-only result ends the run with -3, unchanged.
 TEST(RunStatus, ResultFilesKeepLinksAndRefuseReadOnlyNames)
 {
-    const auto files = ExampleChannel({{"F 2 UWM", "F 2 UM"}});
+    const auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UM"}});
     const FlumoRun linked = RunFlumo(files, 1, [](const fs::path& dir) {
         fs::create_directory(dir / "kept");
         fs::create_symlink("kept/run1", dir / "result");

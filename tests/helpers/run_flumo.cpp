@@ -1,6 +1,7 @@
 #include "helpers/run_flumo.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/wait.h>
 
 FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes,
@@ -22,4 +23,20 @@ FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes
     run.output = run.dir->Read("stdout.txt");
     run.errors = run.dir->Read("stderr.txt");
     return run;
+}
+
+std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit)
+{
+    const std::filesystem::path example = std::filesystem::path(FLUMO_EXAMPLES) / "channel";
+    std::string control = ReadWholeFile(example / "control");
+    for (const auto& [line, replacement] : edit) {
+        if (line.empty()) {
+            control += replacement + "\n";
+            continue;
+        }
+        const auto p = control.find(line + "\n");
+        if (p == std::string::npos) throw std::runtime_error("examples/channel/control has no line '" + line + "'");
+        control.replace(p, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
+    }
+    return {{"control", control}, {"unstruc", ReadWholeFile(example / "unstruc")}};
 }

@@ -22,3 +22,7 @@ struct FlumoRun {
 // and runs flumo there with `processes` processes.
 FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes = 1,
                   const std::function<void(const std::filesystem::path&)>& prepare = {});
+
+// The files of examples/channel, with its control file changed by `edit`: each line named is
+// replaced by its value (removed when the value is empty); a value under an empty name is appended.
+std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit = {});
