@@ -22,6 +22,7 @@
 #include "frame/log.h"
 #include "frame/task_driver.h"
 #include "geometry/metric.h"
+#include "output/file_names.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -91,7 +92,7 @@ void ComputeActiveFluxes()
 // timeo starts empty; the name carries no block number, so rank 0 alone creates it.
 void CreateEmptyTimeo()
 {
-    if (ProcessRank != 0) return;
+    if (!WritesFile(false, "timeo")) return;
     FILE* f = std::fopen("timeo", "w");
     if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
     std::fclose(f);

@@ -155,7 +155,10 @@ void FatalExit(int code, const char* status, const char* format, ...)
 
 void ExitProcess(int code)
 {
-    if (code != 0) ReportToTerminal(FirstLine(StatusLine).empty() ? "error" : FirstLine(StatusLine));
+    if (code != 0) {
+        const std::string status = FirstLine(StatusLine);    // the one text an error without a message left
+        ReportToTerminal(status.empty() ? "error" : status);
+    }
     EndProcess(code, code != 0);
 }
 
