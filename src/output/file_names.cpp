@@ -56,7 +56,7 @@ bool WritesFile(bool nameCarriesBlockNumber, const std::string& file)
     if (nameCarriesBlockNumber || ProcessCount <= 1 || ProcessRank == 0) return true;
     static std::set<std::string> logged;   // one line per file (directory and name) and process
     char directory[PATH_MAX] = "";
-    if (logged.insert(std::string(getcwd(directory, sizeof directory) ? directory : "") + "/" + file).second)
+    if (!file.empty() && logged.insert(std::string(getcwd(directory, sizeof directory) ? directory : "") + "/" + file).second)
         AppendToLog("The file '%s' has no block number: the process of rank 0 writes it, this process (rank %d) "
                     "does not\n",
                     file.c_str(), ProcessRank);

@@ -29,8 +29,9 @@ std::string NextFreeSeriesFileName(const std::string& prefix, int digits, const 
 bool ResultSeriesMode();
 
 // Whether this process writes a file; one whose name carries no block number is written by
-// rank 0 alone when several processes run, and another rank logs once that it skips `file`.
-bool WritesFile(bool nameCarriesBlockNumber, const std::string& file);
+// rank 0 alone when several processes run, and another rank logs once that it skips `file`
+// (nothing is logged without a name).
+bool WritesFile(bool nameCarriesBlockNumber, const std::string& file = "");
 
 // An output file written to a uniquely named temporary beside its target and renamed over the
 // target only when every write and the close succeeded; otherwise the temporary is removed and
