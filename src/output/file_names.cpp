@@ -97,21 +97,27 @@ bool ReplacingOutputFile::Open(const std::string& name, bool binary)
     name_ = name;
     target_ = ResolvedTarget(name);
     temporary_.clear();
+    error_ = 0;
     const char* mode = binary ? "wb" : "w";
     struct stat s;
     const bool exists = stat(target_.c_str(), &s) == 0;
-    if (!exists && errno != ENOENT) return error_ = errno, false;
-    if (exists && S_ISDIR(s.st_mode)) return error_ = EISDIR, false;
+    if (!exists && errno != ENOENT) error_ = errno;                      // a link loop, a path through a file
+    else if (exists && S_ISDIR(s.st_mode)) error_ = EISDIR;
+    else if (exists && S_ISREG(s.st_mode) && (access(target_.c_str(), W_OK) != 0 || (s.st_mode & 0222) == 0))
+        error_ = EACCES;                                                 // read-only, for root too
+    if (error_ != 0) return false;
     if (exists && !S_ISREG(s.st_mode)) {           // a device or a pipe takes the content directly
         file_ = std::fopen(target_.c_str(), mode);
         error_ = file_ ? 0 : errno;
         return file_ != nullptr;
     }
-    if (exists && (access(target_.c_str(), W_OK) != 0 || (s.st_mode & 0222) == 0)) return error_ = EACCES, false;
 
     std::string pattern = target_ + ".tmpXXXXXX";
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) return error_ = errno, false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
     temporary_ = pattern;
     fchmod(fd, exists ? s.st_mode & 07777 : NewFileMode());
     file_ = fdopen(fd, mode);
@@ -121,7 +127,6 @@ bool ReplacingOutputFile::Open(const std::string& name, bool binary)
         std::remove(temporary_.c_str());
         return false;
     }
-    error_ = 0;
     return true;
 }
 
