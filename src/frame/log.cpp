@@ -144,8 +144,9 @@ void FatalExit(int code, const char* status, const char* format, ...)
     if (initialised && !finalised) {
         if (wholeJob && ProcessCount > 1) {
             // the other processes often meet the same error (a bad control file): a moment lets
-            // them report it in their own log and line before the job ends
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // them report it in their own log and line before the job ends; rank 0, whose line
+            // the user reads first, gets the longer one
+            std::this_thread::sleep_for(std::chrono::milliseconds(ProcessRank == 0 ? 200 : 1000));
             MPI_Abort(MPI_COMM_WORLD, code);
         }
         MPI_Finalize();

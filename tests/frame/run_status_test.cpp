@@ -80,15 +80,25 @@ TEST(RunStatus, IterationLimitWithoutConvergenceEndsWithZeroAndAWarning)
     EXPECT_FALSE(Contains(log, "Solution converged"));
 }
 
-// Each process that ends on a fatal error writes one line naming its message and its log.
+// Each process that ends on a fatal error writes one line naming its message and its log, also
+// for a message that the log holds with its line end (the allocation failure).
 TEST(RunStatus, FatalErrorIsNamedOnStandardErrorWithTheLog)
 {
-    for (const int processes : {1, 2}) {
-        SCOPED_TRACE(processes);
-        const FlumoRun run = RunFlumo({{"control", "F 7 F\n"}}, processes);
-        EXPECT_EQ(255, run.status);
-        EXPECT_TRUE(Contains(run.errors, "flumo: Error for F 7 data set in control file (log: boogie.mpi1)\n"))
-            << run.errors;
+    const struct { const char* control; int processes, status; const char* line, *logEnd; } cases[] = {
+        {"F 7 F\n", 1, 255, "Error for F 7 data set in control file", "Error for F 7 data set in control file\n"},
+        {"F 7 F\n", 2, 255, "Error for F 7 data set in control file", "Error for F 7 data set in control file\n"},
+        {"G 1 2000000000 2000000000 11 1\n", 1, 253, "Could not allocate enough memory",
+         "\nCould not allocate enough memory\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.control << k.processes << " processes");
+        const FlumoRun run = RunFlumo({{"control", k.control}}, k.processes);
+        EXPECT_EQ(k.status, run.status);
+        for (int n = 1; n <= k.processes; ++n)
+            EXPECT_TRUE(Contains(run.errors, "flumo: " + std::string(k.line) + " (log: boogie.mpi" + std::to_string(n) +
+                                                 ")\n"))
+                << run.errors;
+        EXPECT_TRUE(EndsWith(run.File("boogie.mpi1"), k.logEnd)) << run.File("boogie.mpi1");
         EXPECT_TRUE(Contains(run.output, "finished ok"));   // the startup line stays
     }
 }
