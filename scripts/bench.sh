@@ -22,6 +22,18 @@ fi
 build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+
+# Surface section (scripts/bench.sh surface runs only this): ComputeFroudeAndDepth over the
+# columns of the 1,000,000-cell channel, milliseconds per call.
+surface_bench() {
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_surface_columns > "$build/build-surface.log" 2>&1 || { tail -50 "$build/build-surface.log"; exit 1; }
+  local dir="$build/bench-surface"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "$build/bench/flumo_bench_surface_columns" "$dir"
+  echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
+}
+if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
 # scripts/bench.sh bedconc: only the concRijn line (one call over the bed cells of the
@@ -75,3 +87,4 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
   done
 done
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+surface_bench
