@@ -3,6 +3,7 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
+# `scripts/bench.sh multigrid` runs instead the multigrid rows at the end of this script.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -21,6 +22,7 @@ mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
+if [ "${1:-}" != multigrid ]; then
 iterations=20
 runs="$build/bench-runs"
 rm -rf "$runs"
@@ -50,3 +52,53 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
   done
 done
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+fi
+
+# Multigrid rows: the same channel with K 5 of the pressure correction and F 168 (K 5 0 is the
+# point solver alone). Per run the label, threads, cells, outer iterations to "Solution
+# converged" (or the cap, with the largest residual there), seconds per inner iteration (F 1 P
+# stamps) and the total seconds of the flumo process. The 20,000-cell channel runs to
+# convergence; the 200,000-cell one stops at a fixed cap of outer iterations.
+if [ "${1:-}" = multigrid ]; then
+mg_runs="$build/bench-multigrid"
+rm -rf "$mg_runs"
+mkdir -p "$mg_runs"
+printf '%-22s %-8s %-9s %-18s %-16s %-18s %s\n' label threads cells "outer iterations" "largest residual" \
+  "s/inner iteration" "total s"
+# label, columns along, across, layers, cap of outer iterations, threads, K 5, F 168
+multigrid_row() {
+  local label=$1 ni=$2 nj=$3 nk=$4 cap=$5 threads=$6 k5=$7 mg=$8
+  local cells=$((ni * nj * nk)) dir="$mg_runs/$cells-$threads-k$7-f$8"
+  mkdir -p "$dir"
+  "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$cap" "$threads" "$k5" "$mg"
+  local start end status=0
+  start=$(date +%s.%N)
+  (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
+  end=$(date +%s.%N)
+  if [ "$status" -ne 0 ]; then
+    echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+    exit 1
+  fi
+  awk -v label="$label" -v threads="$threads" -v cells="$cells" -v start="$start" -v end="$end" '
+    $1 == "Iter:" { it = $2 + 0; r = 0; for (k = 4; k <= 9; ++k) if ($k + 0 > r) r = $k + 0 }
+    $1 == "OpenMP" && $2 == "1" { t = $4 + 0 }
+    /^Solution converged/ { done = 1 }
+    END {
+      res = done ? "converged" : sprintf("%.2e", r)
+      printf "%-22s %-8d %-9d %-18d %-16s %-18.4f %.1f\n", label, threads, cells, it, res, t / (it > 1 ? it - 1 : 1), end - start
+    }' "$dir/boogie.mpi1"
+}
+for threads in 8 1; do
+  multigrid_row "K 5 0 (point solver)" 100 10 20 30000 "$threads" 0 0
+  multigrid_row "K 5 10, F 168 2" 100 10 20 30000 "$threads" 10 2
+  [ "$threads" -eq 8 ] || continue
+  multigrid_row "K 5 10, F 168 1" 100 10 20 30000 "$threads" 10 1
+  multigrid_row "K 5 11, F 168 2" 100 10 20 30000 "$threads" 11 2
+  multigrid_row "K 5 12, F 168 2" 100 10 20 30000 "$threads" 12 2
+done
+cap=2000
+multigrid_row "K 5 0 (point solver)" 250 40 20 "$cap" 8 0 0
+multigrid_row "K 5 10, F 168 1" 250 40 20 "$cap" 8 10 1
+multigrid_row "K 5 10, F 168 2" 250 40 20 "$cap" 8 10 2
+echo "Ran the multigrid rows with $build/flumo (the 200,000-cell runs stop at $cap outer iterations); the runs and their logs are in $mg_runs"
+fi
