@@ -68,7 +68,8 @@ printf '%-22s %-8s %-9s %-18s %-16s %-18s %s\n' label threads cells "outer itera
 # label, columns along, across, layers, cap of outer iterations, threads, K 5, F 168
 multigrid_row() {
   local label=$1 ni=$2 nj=$3 nk=$4 cap=$5 threads=$6 k5=$7 mg=$8
-  local cells=$((ni * nj * nk)) dir="$mg_runs/$cells-$threads-k$7-f$8"
+  local cells=$((ni * nj * nk))
+  local dir="$mg_runs/$cells-$threads-k$k5-f$mg"
   mkdir -p "$dir"
   "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$cap" "$threads" "$k5" "$mg"
   local start end status=0

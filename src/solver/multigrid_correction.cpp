@@ -20,35 +20,6 @@ namespace {
 constexpr double NoCoefficient = 1e-15;   // a coarse cell whose coefficients sum below this
 constexpr double IsolatedCap = 100.0;     // takes this Cap instead
 
-// Four horizontal terms, with ConvectionScheme 1 the four horizontal second neighbours too.
-template <class V>
-inline double PlaneSum(const EquationStencil& k, const V& f, int c, bool second)
-{
-    double s = k.ae[c] * f(k.e[c]);
-    s += k.aw[c] * f(k.w[c]);
-    s += k.an[c] * f(k.n[c]);
-    s += k.as[c] * f(k.s[c]);
-    if (second) {
-        s += k.aee[c] * f(k.e[k.e[c]]);
-        s += k.aww[c] * f(k.w[k.w[c]]);
-        s += k.ann[c] * f(k.n[k.n[c]]);
-        s += k.ass[c] * f(k.s[k.s[c]]);
-    }
-    return s;
-}
-
-// Horizontal sides from the multi-neighbour lists (F 137): east, west, south, north.
-template <class V>
-inline double PlaneListSum(const EquationStencil& k, const ListStencil& l, bool second, const V& f, int c)
-{
-    double s = 0.0;
-    s = AddListSide(l.noE ? l.noE[c] : 0, l.nbE, l.aE, l.aaE, k.e, k.ae, k.aee, k.e, second, f, c, s);
-    s = AddListSide(l.noW ? l.noW[c] : 0, l.nbW, l.aW, l.aaW, k.w, k.aw, k.aww, k.w, second, f, c, s);
-    s = AddListSide(l.noS ? l.noS[c] : 0, l.nbS, l.aS, l.aaS, k.s, k.as, k.ass, k.s, second, f, c, s);
-    s = AddListSide(l.noN ? l.noN[c] : 0, l.nbN, l.aN, l.aaN, k.n, k.an, k.ann, k.n, second, f, c, s);
-    return s;
-}
-
 bool PlaneSecondNeighbours() { return ConvectionScheme[Equation] == 1 && SecondNeighbourArrays(); }
 
 // The in-place member: n forward and backward sweeps (one pair with multi-neighbour lists).
@@ -61,13 +32,13 @@ void SweepPlaneInPlace(int start, int end, int n, V f)
     if (MultiNeighbourCells != 0) {
         const ListStencil l = CurrentListStencil();
         const bool listSecond = ConvectionScheme[Equation] == 1;
-        for (int c = start; c <= end; ++c) f.Set(c, (PlaneListSum(k, l, listSecond, f, c) + k.src[c]) / k.ap[c]);
-        for (int c = end; c >= start; --c) f.Set(c, (PlaneListSum(k, l, listSecond, f, c) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) f.Set(c, (HorizontalListSum(k, l, listSecond, f, c) + k.src[c]) / k.ap[c]);
+        for (int c = end; c >= start; --c) f.Set(c, (HorizontalListSum(k, l, listSecond, f, c) + k.src[c]) / k.ap[c]);
         return;
     }
     for (int i = 0; i < n; ++i) {
-        for (int c = start; c <= end; ++c) f.Set(c, (PlaneSum(k, f, c, second) + k.src[c]) / k.ap[c]);
-        for (int c = end; c >= start; --c) f.Set(c, (PlaneSum(k, f, c, second) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) f.Set(c, (HorizontalTermSum(k, f, c, second) + k.src[c]) / k.ap[c]);
+        for (int c = end; c >= start; --c) f.Set(c, (HorizontalTermSum(k, f, c, second) + k.src[c]) / k.ap[c]);
     }
 }
 
@@ -84,9 +55,9 @@ void JacobiOneRegion(int start, int end, int n)
     #pragma omp parallel num_threads(JacobiThreads())
     for (int i = 0; i < n; ++i) {
         #pragma omp for schedule(static)
-        for (int c = start; c <= end; ++c) g.Set(c, (PlaneSum(k, f, c, second) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) g.Set(c, (HorizontalTermSum(k, f, c, second) + k.src[c]) / k.ap[c]);
         #pragma omp for schedule(static)
-        for (int c = start; c <= end; ++c) f.Set(c, (PlaneSum(k, g, c, second) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) f.Set(c, (HorizontalTermSum(k, g, c, second) + k.src[c]) / k.ap[c]);
     }
 }
 
@@ -98,9 +69,9 @@ void JacobiRegionPerHalfStep(int start, int end, int n)
     CfScratch[0] = 0.0;
     for (int i = 0; i < n; ++i) {
         #pragma omp parallel for schedule(static) num_threads(JacobiThreads())
-        for (int c = start; c <= end; ++c) g.Set(c, (PlaneSum(k, f, c, false) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) g.Set(c, (HorizontalTermSum(k, f, c, false) + k.src[c]) / k.ap[c]);
         #pragma omp parallel for schedule(static) num_threads(JacobiThreads())
-        for (int c = start; c <= end; ++c) f.Set(c, (PlaneSum(k, g, c, false) + k.src[c]) / k.ap[c]);
+        for (int c = start; c <= end; ++c) f.Set(c, (HorizontalTermSum(k, g, c, false) + k.src[c]) / k.ap[c]);
     }
 }
 

@@ -25,17 +25,7 @@ protected:
     static void Allocate(int gridI, int gridJ, int levels, int cells = 4000)
     {
         if (MultigridMode == 0) MultigridMode = 1;
-        MaxCeller = cells;
-        MaxFlater = 6 * cells;
-        MaxPoints = 4 * cells;
-        MaxNestLinks = 0;
-        MaxConnectingSurfaces = 5;
-        NoGridLinesI = gridI;
-        NoGridLinesJ = gridJ;
-        NoLevels = levels;
-        AllocateStructuredArrays();
-        AllocateUnstructuredArrays();
-        std::memset(static_cast<void*>(BlockRecords), 0, sizeof BlockRecords);
+        AllocateSmallGrid(gridI, gridJ, levels, {cells, 6 * cells, 4 * cells});
         for (double& r : ResidualNorm) r = 1.0;
     }
 
