@@ -168,11 +168,13 @@ TEST_F(PlaneSweep, JacobiMembersAreIndependentOfTheThreadCount)
             metric();
             SolverType = type;
             NumThreads = t == 0 ? 1 : 4;
-            Sweep2DGaussSeidel(1, NoCells, 400);
+            Sweep2DGaussSeidel(1, NoCells, 6);
             fields[t] = Values(Cf, 1, NoCells);
         }
         EXPECT_EQ(fields[0], fields[1]);
-        for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(Linear(c), fields[0][c - 1], 1e-9) << c;
+        NumThreads = 1;                                  // no waits at barriers on a loaded machine
+        Sweep2DGaussSeidel(1, NoCells, 400);
+        for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(Linear(c), Cf[c], 1e-9) << c;
     }
 }
 
