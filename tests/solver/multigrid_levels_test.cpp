@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "grid/grid_work_maps.h"
 #include "helpers/text.h"
 #include "multigrid_fixture.h"
 
@@ -137,19 +138,43 @@ TEST_F(MultigridLevels, TwoBlocksAreLinkedAtTheirJoin)
     }
 }
 
-// One layer (2 node levels) and 200 columns along i need 8 levels: the map is enlarged beyond
-// the max(NoLevels, F 168) + 2 entries it was allocated with, and holds the coarsest level.
+// Two layers and 200 columns along i need 8 levels: the map is enlarged beyond the
+// max(NoLevels, F 168) + 2 entries it was allocated with, and holds the coarsest level.
 TEST_F(MultigridLevels, ShallowGridsGetADeeperCellIndexMap)
 {
-    Allocate(202, 3, 2);
-    Block(200, 1, 1);
-    ASSERT_EQ(4, CellIndexMapDepth);
+    Allocate(202, 3, 3);
+    Block(200, 1, 2);
+    ASSERT_EQ(5, CellIndexMapDepth);
     BuildMultigridLevels();
     EXPECT_EQ(8, NoMultigridLevels);
     EXPECT_EQ(10, CellIndexMapDepth);
     EXPECT_EQ(Level(8).firstCell, CoarseAt(2, 2, 8));
     EXPECT_EQ(int(ColumnLevels[201][2][0]), Cmultigrid[CoarseAt(201, 2, 2)][1]);
     ExpectReciprocalLinks();
+}
+
+// A column join (a connecting surface between the bottom cells of two blocks) links the
+// parents of its two cells on every level by the surface's side codes.
+TEST_F(MultigridLevels, ColumnJoinsLinkTheirParentsOnEveryLevel)
+{
+    Allocate(9, 5, 3);
+    Block(2, 2, 2, 1, 1);                                // columns 2..3
+    Block(2, 2, 2, 5, 1);                                // columns 6..7
+    const int a = int(ColumnLevels[3][2][0]), b = int(ColumnLevels[6][2][0]), s = Csurfe[a];
+    Fcell1[s] = a, Fcell2[s] = b, Ftype1[s] = 2, Ftype2[s] = 4;
+    NoConnectingSurfaces = 1;
+    ConnectingSurfaces[1][0] = s;
+    BuildMultigridLevels();
+    ASSERT_EQ(4, NoMultigridLevels);
+    const int anchors[5][2] = {{0, 0}, {0, 0}, {3, 6}, {2, 6}, {2, 6}};
+    for (int g = 2; g <= 4; ++g) {
+        SCOPED_TRACE(g);
+        const int west = CoarseAt(anchors[g][0], 2, g), east = CoarseAt(anchors[g][1], 2, g);
+        ASSERT_NE(0, west * east);
+        EXPECT_EQ(east, Ccelle[west]);
+        EXPECT_EQ(west, Ccellw[east]);
+    }
+    NoConnectingSurfaces = 0;
 }
 
 // Cell arrays too small for the levels: four lines in boogie and exit -1; a boogie that cannot
