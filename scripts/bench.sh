@@ -57,8 +57,8 @@ fi
 # Multigrid rows: the same channel with K 5 of the pressure correction and F 168 (K 5 0 is the
 # point solver alone). Per run the label, threads, cells, outer iterations to "Solution
 # converged" (or the cap, with the largest residual there), seconds per inner iteration (F 1 P
-# stamps) and the total seconds of the flumo process. The 20,000-cell channel runs to
-# convergence; the 200,000-cell one stops at a fixed cap of outer iterations.
+# stamps) and the total seconds of the flumo process. Each run stops at a fixed cap of outer
+# iterations unless it converges before.
 if [ "${1:-}" = multigrid ]; then
 mg_runs="$build/bench-multigrid"
 rm -rf "$mg_runs"
@@ -89,17 +89,18 @@ multigrid_row() {
       printf "%-22s %-8d %-9d %-18d %-16s %-18.4f %.1f\n", label, threads, cells, it, res, t / (it > 1 ? it - 1 : 1), end - start
     }' "$dir/boogie.mpi1"
 }
-for threads in 8 1; do
-  multigrid_row "K 5 0 (point solver)" 100 10 20 30000 "$threads" 0 0
-  multigrid_row "K 5 10, F 168 2" 100 10 20 30000 "$threads" 10 2
-  [ "$threads" -eq 8 ] || continue
-  multigrid_row "K 5 10, F 168 1" 100 10 20 30000 "$threads" 10 1
-  multigrid_row "K 5 11, F 168 2" 100 10 20 30000 "$threads" 11 2
-  multigrid_row "K 5 12, F 168 2" 100 10 20 30000 "$threads" 12 2
+# caps of outer iterations that keep the section to about 20 minutes on a shared machine
+small_cap=4000
+large_cap=600
+for label_k5_mg in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2" \
+    "K 5 11, F 168 2:11:2" "K 5 12, F 168 2:12:2"; do
+  IFS=: read -r label k5 mg <<< "$label_k5_mg"
+  multigrid_row "$label" 100 10 20 "$small_cap" 8 "$k5" "$mg"
 done
-cap=2000
-multigrid_row "K 5 0 (point solver)" 250 40 20 "$cap" 8 0 0
-multigrid_row "K 5 10, F 168 1" 250 40 20 "$cap" 8 10 1
-multigrid_row "K 5 10, F 168 2" 250 40 20 "$cap" 8 10 2
-echo "Ran the multigrid rows with $build/flumo (the 200,000-cell runs stop at $cap outer iterations); the runs and their logs are in $mg_runs"
+multigrid_row "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 10 2
+for label_k5_mg in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2"; do
+  IFS=: read -r label k5 mg <<< "$label_k5_mg"
+  multigrid_row "$label" 250 40 20 "$large_cap" 8 "$k5" "$mg"
+done
+echo "Ran the multigrid rows with $build/flumo (at most $small_cap outer iterations at 20,000 cells, $large_cap at 200,000); the runs and their logs are in $mg_runs"
 fi
