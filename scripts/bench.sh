@@ -3,6 +3,9 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
+# `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call);
+# `scripts/bench.sh sediment` only the time of one suspended-sediment solver call on a million cells
+# and of the bed-layer updates over the columns of the 1,000,000-cell channel.
 # `scripts/bench.sh multigrid` runs instead the multigrid rows at the end of this script.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,6 +24,28 @@ build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+
+# scripts/bench.sh bedconc: only the concRijn line (one call over the bed cells of the
+# 1,000,000-cell channel with one and three sizes), run in a scratch directory.
+if [ "${1:-}" = "bedconc" ]; then
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_bed_concentration > "$build/build-bedconc.log" 2>&1 || { tail -50 "$build/build-bedconc.log"; exit 1; }
+  scratch="$build/bench-bedconc"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
+  echo "Ran the concRijn benchmark with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
+  exit 0
+fi
+
+# scripts/bench.sh sediment: one call of the suspended-sediment solver on a million cells.
+if [ "${1:-}" = "sediment" ]; then
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment flumo_bed_layers_bench > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
+  "$build/bench/flumo_bench_suspended_sediment"
+  scratch="$build/bench-sediment"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && "$build/bench/flumo_bed_layers_bench")
+  echo "Ran the suspended-sediment solver benchmark with $build/bench/flumo_bench_suspended_sediment"
+  exit 0
+fi
 
 if [ "${1:-}" != multigrid ]; then
 iterations=20
