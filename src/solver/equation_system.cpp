@@ -45,10 +45,6 @@ static void RefuseSolversNotInThisBuild()
         std::snprintf(what, sizeof what, "K 5 %d (block correction of equation %d)", acceleration, Equation);
         NotAvailableInThisBuild(what);
     }
-    if (MultigridMode > 0) {
-        std::snprintf(what, sizeof what, "F 168 %d (multigrid correction)", MultigridMode);
-        NotAvailableInThisBuild(what);
-    }
     if (EpsilonVerticalLines == 1 && Equation == 6) {
         std::snprintf(what, sizeof what, "F 186 %d (vertical-line solver of epsilon)", EpsilonVerticalLines);
         NotAvailableInThisBuild(what);
