@@ -22,6 +22,7 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "helpers/box_channel.h"
+#include "output/file_names.h"
 #include "helpers/text.h"
 #include "helpers/work_dir.h"
 #include "physics/boundary.h"
@@ -131,7 +132,9 @@ protected:
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
-        return WaterSolve();
+        const int result = WaterSolve();
+        EXPECT_TRUE(dir.Exists(BlockFileName("result"))) << "each block writes its own results at the end";
+        return result;
     }
 
     double MeanPressure(const ChannelCase& k, int a) const
