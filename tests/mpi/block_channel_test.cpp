@@ -83,6 +83,12 @@ protected:
             ContinuityResidualNorm = k.q;
         } else {
             Roughness = 0.02;
+            // the inflow k and epsilon that a one-process run takes from its inflow velocity,
+            // given here since a block run takes 0.01 for both
+            const double u = 0.001 * k.q / (k.width * k.depth), kIn = 0.0025 * u * u;
+            TurbulenceScaleMode = 1;
+            TurbulenceScaleK = kIn;
+            TurbulenceScaleEps = 0.8 * kIn * std::sqrt(kIn / (k.width * k.depth));
         }
         WallMode = 1;
         for (int g = 1; g <= 2; ++g) {
@@ -216,6 +222,18 @@ TEST_F(BlockChannel, LaminarChannelAgreesWithOneProcess)
                 worstProfile = std::max(worstProfile, std::fabs(Cu[c] - 1.5 * U * (2.0 * z - z * z)) / U);
             }
     EXPECT_LT(worstProfile, 0.03);
+}
+
+// The rough k-epsilon channel (bed ks 0.02 m, 0.5 m deep, 250 l/s), shortened to 30 depths; the
+// one-process run converges after about 1800 iterations.
+TEST_F(BlockChannel, TurbulentChannelAgreesWithOneProcess)
+{
+    const ChannelCase k{.along = 30, .across = 2, .levels = 10, .length = 15.0, .width = 1.0, .depth = 0.5,
+                        .q = 250.0, .laminar = false, .blockIterations = 2500};
+    RunReference(k);
+    EXPECT_EQ(1, RunBlock(k));
+    EXPECT_EQ(k.blockIterations, Iter);
+    ExpectAgreement(k);
 }
 
 }  // namespace
