@@ -2,7 +2,9 @@
 // one flat-bed block of ni x nj columns with nk layers (0.5 m cells, 0.5 m deep) and a control file
 // that reads it and computes a fixed number of steady k-epsilon iterations (tasks U and W) with
 // 0.5 m/s mean velocity, bed roughness 0.02 m, only the bed a wall, and the timing stamps of F 1 P.
-// Usage: flumo_channel_case dir ni nj nk iterations threads
+// With a block count above 1 the channel is split along i into that many blocks sharing one
+// cross-section each, one grid file unstruc.mpi<b> per block, and the control file holds F 308.
+// Usage: flumo_channel_case dir ni nj nk iterations threads [blocks]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,31 +29,33 @@ void WriteGroup(std::FILE* f, int type, int nj, double x)
     for (int j = 0; j < nj; ++j) std::fprintf(f, "%lf %lf\n", x, (j + 0.5) * Cell);
 }
 
-bool WriteUnstruc(const std::string& path, int ni, int nj, int nk)
+// The grid of the columns first..first + ni - 1 of a channel of `along` columns (first from 1).
+bool WriteUnstruc(const std::string& path, int ni, int nj, int nk, int first, int along)
 {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
     const long cells = long(ni) * nj * nk, points = long(ni + 1) * (nj + 1) * (nk + 1);
     const long surfaces = long(ni + 1) * nj * nk + long(ni) * (nj + 1) * nk + long(ni) * nj * (nk + 1);
+    const double x0 = (first - 1) * Cell;
     // header: version, cells, surfaces, blocks, connections, connecting surfaces, nest links, points
     std::fprintf(f, "4 %ld %ld 1 0 0 0 %ld\n", cells, surfaces, points);
     // the block on columns 2..ni + 1, 2..nj + 1, nk layers of the G 3 distribution
     std::fprintf(f, "2 %d 2 %d 0 1 %d 0 0 0 1 %ld 1 %ld 1 %ld 0 %lf %lf\n", ni + 1, nj + 1, nk, cells, surfaces, points,
                  Depth, Depth);
     WriteGroup(f, 1, nj, 0.0);
-    WriteGroup(f, 0, nj, ni * Cell);
+    WriteGroup(f, 0, nj, along * Cell);
     for (int g = 3; g <= 9; ++g) std::fprintf(f, "1 0 0 1 151 0 0 0.000000 0.000000\n\n");
     for (int r = 0; r < 10; ++r) std::fprintf(f, "0 0 0.000000 \n");
     // node records of the block: bottom cell of the column, bed and water level, x and y
     for (int i = 1; i <= ni + 1; ++i)
         for (int j = 1; j <= nj + 1; ++j) {
             const long bottom = i >= 2 && j >= 2 ? 1 + long(nk) * ((i - 2) + long(ni) * (j - 2)) : 0;
-            std::fprintf(f, "%ld 0.000000 %lf %lf %lf \n", bottom, Depth, (i - 1) * Cell, (j - 1) * Cell);
+            std::fprintf(f, "%ld 0.000000 %lf %lf %lf \n", bottom, Depth, x0 + (i - 1) * Cell, (j - 1) * Cell);
         }
     return std::fclose(f) == 0;
 }
 
-bool WriteControl(const std::string& path, int ni, int nj, int nk, int iterations, int threads)
+bool WriteControl(const std::string& path, int ni, int nj, int nk, int iterations, int threads, int blocks)
 {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
@@ -65,6 +69,7 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
     std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10, surfaces + 10, points + 10);
     std::fprintf(f, "F 237 1 %lf\nF 237 2 %lf\nF 16 0.02\nF 70 1\n", q, q);
     std::fprintf(f, "K 1 %d\nF 206 %d\nF 1 P\nF 2 UW\n", iterations, threads);
+    if (blocks > 1) std::fprintf(f, "F 308 1\n");
     return std::fclose(f) == 0;
 }
 
@@ -72,16 +77,28 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
 
 int main(int argc, char** argv)
 {
-    long ni, nj, nk, iterations, threads;
-    if (argc != 7 || !ReadCount(argv[2], 2, 100000, ni) || !ReadCount(argv[3], 1, 100000, nj) ||
+    long ni, nj, nk, iterations, threads, blocks = 1;
+    if ((argc != 7 && argc != 8) || !ReadCount(argv[2], 2, 100000, ni) || !ReadCount(argv[3], 1, 100000, nj) ||
         !ReadCount(argv[4], 1, 1000, nk) || !ReadCount(argv[5], 1, 1000000, iterations) ||
-        !ReadCount(argv[6], 0, 1024, threads) || ni * nj * nk > 100000000L) {
-        std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads\n");
+        !ReadCount(argv[6], 0, 1024, threads) || (argc == 8 && !ReadCount(argv[7], 1, ni / 2, blocks)) ||
+        ni * nj * nk > 100000000L) {
+        std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads [blocks]\n");
         return 2;
     }
     const std::string dir = argv[1];
-    if (!WriteUnstruc(dir + "/unstruc", int(ni), int(nj), int(nk)) ||
-        !WriteControl(dir + "/control", int(ni), int(nj), int(nk), int(iterations), int(threads))) {
+    // blocks of nearly equal length; each interface cross-section belongs to both its blocks
+    const long total = ni + blocks - 1;
+    long first = 1, largest = 0;
+    bool written = true;
+    for (long b = 0; b < blocks; ++b) {
+        const long count = total / blocks + (b < total % blocks);
+        const std::string name = blocks > 1 ? dir + "/unstruc.mpi" + std::to_string(b + 1) : dir + "/unstruc";
+        written = written && WriteUnstruc(name, int(count), int(nj), int(nk), int(first), int(ni));
+        largest = count > largest ? count : largest;
+        first += count - 1;
+    }
+    if (!written || !WriteControl(dir + "/control", int(largest), int(nj), int(nk), int(iterations), int(threads),
+                                  int(blocks))) {
         std::fprintf(stderr, "flumo_channel_case: cannot write the case into %s\n", dir.c_str());
         return 1;
     }

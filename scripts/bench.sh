@@ -4,6 +4,8 @@
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
 # `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call).
+# `scripts/bench.sh blocks` runs only the 200,000-cell channel on one process and split into two
+# blocks on two processes (F 308), one thread each: seconds per inner iteration.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -30,6 +32,36 @@ if [ "${1:-}" = "bedconc" ]; then
   rm -rf "$scratch" && mkdir -p "$scratch"
   (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
   echo "Ran the concRijn benchmark with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
+  exit 0
+fi
+
+# scripts/bench.sh blocks: the 200,000-cell channel alone and as two blocks of two processes.
+if [ "${1:-}" = "blocks" ]; then
+  iterations=20
+  runs="$build/bench-blocks"
+  rm -rf "$runs" && mkdir -p "$runs"
+  printf '%-10s %-10s %-17s %s\n' cells processes "inner iterations" "s/iteration"
+  for processes in 1 2; do
+    dir="$runs/$processes"
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$iterations" 1 "$processes"
+    launch=("$build/flumo")
+    [ "$processes" -gt 1 ] && launch=(mpiexec --oversubscribe -n "$processes" "$build/flumo")
+    status=0
+    (cd "$dir" && OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 "${launch[@]}" > stdout.txt 2> stderr.txt) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "flumo ended with status $status in $dir; its logs are $dir/boogie.mpi*"
+      exit 1
+    fi
+    # the slowest block: slot 1 of the last iteration, seconds from the first inner iteration
+    elapsed=0
+    for log in "$dir"/boogie.mpi*; do
+      t=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$log")
+      elapsed=$(awk -v a="$elapsed" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+    done
+    awk -v p="$processes" -v n="$iterations" -v t="$elapsed" 'BEGIN { printf "%-10d %-10d %-17d %.4f\n", 200000, p, n, t / (n - 1) }'
+  done
+  echo "Ran the block benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
   exit 0
 fi
 
