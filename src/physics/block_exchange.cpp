@@ -70,7 +70,13 @@ void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initial
         const int rc = MPI_Wait(&request, &status);
         int received = 0;
         MPI_Get_count(&status, MPI_DOUBLE, &received);
-        if (rc != MPI_SUCCESS) ReportCount(r, "more than ", r.expected + 1);
+        if (rc != MPI_SUCCESS) {
+            int kind = 0;
+            MPI_Error_class(rc, &kind);
+            if (kind == MPI_ERR_TRUNCATE) ReportCount(r, "more than ", r.expected + 1);
+            FatalExit(1, nullptr, "Error: message with tag %d from process %d could not be received (MPI error %d)\n",
+                      r.tag, r.peer, kind);
+        }
         if (received != r.expected) ReportCount(r, "", received);
         std::copy_n(buffer.data(), r.expected, r.values);
     }

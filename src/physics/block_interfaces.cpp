@@ -27,6 +27,25 @@ const double* MomentumAreas()
     return nullptr;
 }
 
+// Values for both neighbours and from both, on one tag: rank - 1 gets toUp (the first
+// cross-section's count), rank + 1 gets toDown (the last one's).
+struct TwoWayRows {
+    double *toUp, *toDown, *fromUp, *fromDown;
+};
+
+TwoWayRows InterfaceRows()
+{
+    return {BlockSendRow(0, UpstreamBoundaryCellCount), BlockSendRow(1, DownstreamBoundaryCellCount),
+            BlockSendRow(2, UpstreamBoundaryCellCount), BlockSendRow(3, DownstreamBoundaryCellCount)};
+}
+
+void ExchangeTwoWay(int tag, const TwoWayRows& r)
+{
+    const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
+    ExchangeWithNeighbours({{ProcessRank - 1, tag, r.toUp, nUp}, {ProcessRank + 1, tag, r.toDown, nDown}},
+                           {{ProcessRank - 1, tag, r.fromUp, nUp}, {ProcessRank + 1, tag, r.fromDown, nDown}});
+}
+
 void GatherPressures(const int* cells, int n, double* out)
 {
     for (int m = 0; m < n; ++m) out[m] = Pres[cells[m]];
@@ -97,35 +116,27 @@ void AddInterfacePressureSource()
 {
     if (ProcessCount <= 1) return;
     const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
-    double* toUp = BlockSendRow(0, nUp);
-    double* toDown = BlockSendRow(1, nDown);
-    double* fromUp = BlockSendRow(2, nUp);
-    double* fromDown = BlockSendRow(3, nDown);
-    GatherPressures(UpstreamBoundaryCells, nUp, toUp);
-    GatherPressures(DownstreamBoundaryCells, nDown, toDown);
-    ExchangeWithNeighbours({{ProcessRank - 1, TagInterfacePressure, toUp, nUp}, {ProcessRank + 1, TagInterfacePressure, toDown, nDown}},
-                           {{ProcessRank - 1, TagInterfacePressure, fromUp, nUp}, {ProcessRank + 1, TagInterfacePressure, fromDown, nDown}});
+    const TwoWayRows r = InterfaceRows();
+    GatherPressures(UpstreamBoundaryCells, nUp, r.toUp);
+    GatherPressures(DownstreamBoundaryCells, nDown, r.toDown);
+    ExchangeTwoWay(TagInterfacePressure, r);
     const double* a = MomentumAreas();
     if (!a) return;
     auto add = [a](int c, double d) { Csource[c] += -0.5 * 0.3 * (AreaOf(a, Csurfe[c]) + AreaOf(a, Csurfw[c])) * d; };
     if (ProcessRank > 0)
-        for (int m = 0; m < nUp; ++m) add(UpstreamBoundaryCells[m], fromUp[m] - Pres[UpstreamBoundaryCells[m]]);
+        for (int m = 0; m < nUp; ++m) add(UpstreamBoundaryCells[m], r.fromUp[m] - Pres[UpstreamBoundaryCells[m]]);
     if (ProcessRank < ProcessCount - 1)
-        for (int m = 0; m < nDown; ++m) add(DownstreamBoundaryCells[m], Pres[DownstreamBoundaryCells[m]] - fromDown[m]);
+        for (int m = 0; m < nDown; ++m) add(DownstreamBoundaryCells[m], Pres[DownstreamBoundaryCells[m]] - r.fromDown[m]);
 }
 
 void AddGridLinePressureSource(int first, int last)
 {
     if (ProcessCount <= 1) return;
     const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
-    double* toUp = BlockSendRow(0, nUp);
-    double* toDown = BlockSendRow(1, nDown);
-    double* fromUp = BlockSendRow(2, nUp);
-    double* fromDown = BlockSendRow(3, nDown);
-    for (int m = 0; m < nUp; ++m) toUp[m] = PressureBeyond(UpstreamBoundaryCells[m], Ccelle);
-    for (int m = 0; m < nDown; ++m) toDown[m] = PressureBeyond(DownstreamBoundaryCells[m], Ccellw);
-    ExchangeWithNeighbours({{ProcessRank - 1, TagGridLinePressure, toUp, nUp}, {ProcessRank + 1, TagGridLinePressure, toDown, nDown}},
-                           {{ProcessRank - 1, TagGridLinePressure, fromUp, nUp}, {ProcessRank + 1, TagGridLinePressure, fromDown, nDown}});
+    const TwoWayRows r = InterfaceRows();
+    for (int m = 0; m < nUp; ++m) r.toUp[m] = PressureBeyond(UpstreamBoundaryCells[m], Ccelle);
+    for (int m = 0; m < nDown; ++m) r.toDown[m] = PressureBeyond(DownstreamBoundaryCells[m], Ccellw);
+    ExchangeTwoWay(TagGridLinePressure, r);
     const double* a = MomentumAreas();
     if (!a) return;
     auto add = [a, first, last](int c, double h) {
@@ -136,11 +147,11 @@ void AddGridLinePressureSource(int first, int last)
     if (ProcessRank > 0)
         for (int m = 0; m < nUp; ++m) {
             const int c = UpstreamBoundaryCells[m], w = Ccellw[c];
-            add(c, w > 0 ? 0.5 * (fromUp[m] - Pres[w]) : fromUp[m] - Pres[c]);
+            add(c, w > 0 ? 0.5 * (r.fromUp[m] - Pres[w]) : r.fromUp[m] - Pres[c]);
         }
     if (ProcessRank < ProcessCount - 1)
         for (int m = 0; m < nDown; ++m) {
             const int c = DownstreamBoundaryCells[m], e = Ccelle[c];
-            add(c, e > 0 ? 0.5 * (Pres[e] - fromDown[m]) : Pres[c] - fromDown[m]);
+            add(c, e > 0 ? 0.5 * (Pres[e] - r.fromDown[m]) : Pres[c] - r.fromDown[m]);
         }
 }

@@ -368,17 +368,6 @@ void ReportCrossSections()
 // Interface coupling: the cells of a shared cross-section take their missing outer neighbour,
 // with that neighbour's coefficient as the other block sees it, as a known value. Only U, V, W,
 // k and epsilon exchange; the coefficients travel with U and serve the other four.
-double* CoupledVariable()
-{
-    switch (Equation) {
-    case 1: return Cu;
-    case 2: return Cv;
-    case 3: return Cw;
-    case 5: return Ck;
-    case 6: return Ceps;
-    default: return nullptr;
-    }
-}
 
 // The value of each listed cell's neighbour on one side (0 where it has none).
 void GatherNeighbourValues(const double* v, const int* cells, int n, const int* neighbour, double* out)
@@ -400,7 +389,7 @@ void AddKnownNeighbours(const int* cells, int n, const double* values, const dou
 
 void CoupleInterfaces()
 {
-    const double* v = CoupledVariable();
+    const double* v = FlowField(Equation);
     if (ProcessCount <= 1 || !v) return;
     const bool up = ProcessRank > 0, down = ProcessRank < ProcessCount - 1;
     const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;

@@ -10,6 +10,7 @@
 #include "flow/continuity_defect.h"
 #include "frame/log.h"
 #include "helpers/box_channel.h"
+#include "helpers/process_store.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -18,14 +19,10 @@ namespace {
 // The 3-cell box of this rank, `columns` wide, in block mode, working in the current directory.
 void BuildBlock(int columns)
 {
-    const int rank = ProcessRank, count = ProcessCount;
-    ResetStore();
-    ProcessRank = rank;
-    ProcessCount = count;
-    FileBlockNumber = rank + 1;
-    BuildLogFileName();
+    NewStoreOnThisRank();
+    FileBlockNumber = ProcessRank + 1;
     BuildBoxChannel(BoxChannel{.ni = 3, .nj = columns, .nk = 2, .length = 3.0, .width = 1.0 * columns,
-                               .depth = 1.0, .x0 = 2.0 * rank});
+                               .depth = 1.0, .x0 = 2.0 * ProcessRank});
 }
 
 // Cross-sections of 6 cells upstream and 4 downstream: the first U exchange ends the job.

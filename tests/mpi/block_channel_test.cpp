@@ -183,13 +183,23 @@ protected:
         const int down = rank_ + 1 < count_ ? rank_ + 1 : MPI_PROC_NULL, up = rank_ > 0 ? rank_ - 1 : MPI_PROC_NULL;
         MPI_Sendrecv(mine.data(), n, MPI_DOUBLE, down, 90, theirs.data(), n, MPI_DOUBLE, up, 90, MPI_COMM_WORLD,
                      &status);
-        if (up != MPI_PROC_NULL)
+        if (up != MPI_PROC_NULL) {
             for (int m = 0; m < n; ++m)
                 EXPECT_LT(std::fabs(theirs[m] - Cu[BoxCell(box_, 1, m / k.levels + 1, m % k.levels + 1)]), 0.01 * U)
                     << "shared cell " << m;
+        }
         RecordProperty("block" + std::to_string(FileBlockNumber),
                        std::to_string(referenceIterations_) + " iterations alone, velocity " +
                            std::to_string(worst / U) + " U, drop " + std::to_string(total / referenceDrop_ - 1.0));
+    }
+
+    // The whole channel alone, then this process's block for the fixed iterations, compared.
+    void RunAndCompare(const ChannelCase& k)
+    {
+        RunReference(k);
+        EXPECT_EQ(1, RunBlock(k));
+        EXPECT_EQ(k.blockIterations, Iter);
+        ExpectAgreement(k);
     }
 
     WorkDir dir;                         // one directory per rank
@@ -206,10 +216,7 @@ TEST_F(BlockChannel, LaminarChannelAgreesWithOneProcess)
 {
     const ChannelCase k{.along = 40, .across = 6, .levels = 10, .length = 4.0, .width = 0.6, .depth = 0.1,
                         .q = 0.05, .laminar = true, .blockIterations = 1500};
-    RunReference(k);
-    EXPECT_EQ(1, RunBlock(k));
-    EXPECT_EQ(k.blockIterations, Iter);
-    ExpectAgreement(k);
+    RunAndCompare(k);
 
     // the developed half Poiseuille profile between 2.4 and 3.4 m, in whichever block holds it
     const double U = 0.001 * k.q / (k.width * k.depth);
@@ -228,12 +235,8 @@ TEST_F(BlockChannel, LaminarChannelAgreesWithOneProcess)
 // one-process run converges after about 1800 iterations.
 TEST_F(BlockChannel, TurbulentChannelAgreesWithOneProcess)
 {
-    const ChannelCase k{.along = 30, .across = 2, .levels = 10, .length = 15.0, .width = 1.0, .depth = 0.5,
-                        .q = 250.0, .laminar = false, .blockIterations = 2500};
-    RunReference(k);
-    EXPECT_EQ(1, RunBlock(k));
-    EXPECT_EQ(k.blockIterations, Iter);
-    ExpectAgreement(k);
+    RunAndCompare({.along = 30, .across = 2, .levels = 10, .length = 15.0, .width = 1.0, .depth = 0.5, .q = 250.0,
+                   .laminar = false, .blockIterations = 2500});
 }
 
 }  // namespace

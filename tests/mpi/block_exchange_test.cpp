@@ -22,6 +22,7 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "helpers/box_channel.h"
+#include "helpers/process_store.h"
 #include "helpers/work_dir.h"
 #include "physics/block_exchange.h"
 #include "physics/block_interfaces.h"
@@ -47,13 +48,7 @@ protected:
         SynchronousBlockSends = false;
         NewStore();
     }
-    void NewStore()
-    {
-        ResetStore();
-        ProcessRank = rank_;
-        ProcessCount = count_;
-        BuildLogFileName();
-    }
+    static void NewStore() { NewStoreOnThisRank(); }
 
     bool HasUpstream() const { return rank_ > 0; }
     bool HasDownstream() const { return rank_ < count_ - 1; }
