@@ -136,7 +136,9 @@ void ReadCon2resFile()
               AtEnd(f) ? "ends before" : "holds no number for", what);
 }
 
-// The layers of one column, in the writer's order; each layer's fractions must sum to 1.
+// The layers of one column, in the writer's order; each layer's fractions must sum to 1. The
+// multi-layer file also lists the node lines around a block, columns without a bed cell: their
+// values go to the unused bed cell 0 unchecked.
 void ReadColumnLayers(std::FILE* f, const std::string& name, int record, int i, int j)
 {
     const bool multi = MultiLayerBed();
@@ -151,7 +153,7 @@ void ReadColumnLayers(std::FILE* f, const std::string& name, int record, int i, 
             BSedDistrib[layer][k][b] = v;
             if (k > 0) sum += v;
         }
-        if (sum >= 0.999 && sum <= 1.001) continue;
+        if (b == 0 || (sum >= 0.999 && sum <= 1.001)) continue;
         if (multi) FatalExit(-3, nullptr, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
         FatalExit(-3, nullptr, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
     }
