@@ -18,6 +18,7 @@
 #include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 #include "geometry/column_index.h"
+#include "geometry/grid_file_writer.h"
 #include "output/file_names.h"
 
 namespace {
@@ -25,11 +26,11 @@ namespace {
 // FlagTSC 3 with other than two layers: layers NoBedLayers - 1 .. 0; otherwise layers 1 and 0.
 bool MultiLayerBed() { return FlagTSC == 3 && NoBedLayers != 2; }
 
-// con2res and compres: the next free stem.NNN (stem.mpi<block>.NNN) with P 9, else the plain name.
-std::string ConcentrationFileName(const char* stem, const char* plainTail)
+// compres: the next free compres.NNN (compres.mpi<block>.NNN) with P 9, else the plain name.
+std::string CompresFileName()
 {
-    if (NumberedResultFiles != 0) return NextFreeSeriesFileName(BlockFileName(stem, "."), 3);
-    return BlockFileName(stem, plainTail);
+    if (NumberedResultFiles != 0) return NextFreeSeriesFileName(BlockFileName("compres", "."), 3);
+    return BlockFileName("compres");
 }
 
 // Writes `name` through a temporary that replaces it only when complete; false, after a log line
@@ -207,8 +208,12 @@ void WriteColumnLayers(std::FILE* f, int i, int j)
 int WriteCon2resFile()
 {
     RefreshConcentrationTotals();
-    if (!WritesFile(FileBlockNumber > 0)) return 0;
-    const std::string name = ConcentrationFileName("con2res", ".new");
+    // Without F 308 a process of rank above 0 keeps its own concentrations under its block number.
+    const int own = OwnFileNumber();
+    const std::string stem = own > 0 ? "con2res.mpi" + std::to_string(own) : "con2res";
+    const std::string name = NumberedResultFiles != 0 ? NextFreeSeriesFileName(stem + ".", 3) : stem + ".new";
+    if (own > 0 && FileBlockNumber == 0)
+        AppendToLog("The concentrations of this block are written to the '%s' file\n", name.c_str());
     const bool written = WriteWhole(name, [](std::FILE* f) {
         std::fprintf(f, "%d %d\n", NoCells, NoSizes);
         for (int c = 1; c <= NoCells; ++c) {
@@ -228,7 +233,7 @@ int WriteCompresFile()
 {
     if (NoComponents <= 0 || !Ccomp) return -1;
     if (!WritesFile(FileBlockNumber > 0)) return 0;
-    const std::string name = ConcentrationFileName("compres", "");
+    const std::string name = CompresFileName();
     const bool written = WriteWhole(name, [](std::FILE* f) {
         for (int c = 1; c <= NoCells; ++c) {
             for (int k = 0; k < NoComponents; ++k) std::fprintf(f, "%e ", Ccomp[k][c]);

@@ -4,8 +4,9 @@
 #pragma once
 
 // Task F, and the end of the morphology loop: refreshes the totals conc[0] and writes
-// "con2res.new" ("con2res.mpi%d.new" with F 308; with P 9 the next con2res.NNN or
-// con2res.mpi<block>.NNN). 0 written, 1 not written (status "cannot open file '<name>' ").
+// "con2res.new" ("con2res.mpi%d.new" with F 308, and without it for a process of rank above 0;
+// with P 9 the next con2res.NNN or con2res.mpi<block>.NNN). 0 written, 1 not written (status
+// "cannot open file '<name>' ").
 int WriteCon2resFile();
 
 // Task E, and every P 9 steps of a transient flow run: compres ("compres.mpi%d" with F 308;

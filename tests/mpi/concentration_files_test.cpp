@@ -108,15 +108,22 @@ TEST(TwoProcessConcentrationFiles, SharedNamesAreWrittenByRankZeroAlone)
     stime = 1.0;
     EXPECT_EQ(0, WriteCompresFile());
     EXPECT_EQ(0, WriteFracresFile());
+    EXPECT_EQ(0, WriteCon2resFile());    // a process's own data: rank 1 under its block number
     WriteTimeo();
     MPI_Barrier(MPI_COMM_WORLD);
     const std::string compres = dir.Read("compres");
     EXPECT_EQ(0u, compres.find("1.000000e+00 1.500000e+00 \n")) << compres;   // rank 0's cell 1
     EXPECT_EQ("1.0000e+00 1.000000e+00 \n", dir.Read("timeo"));
     EXPECT_TRUE(fs::exists("fracres.new"));
+    EXPECT_TRUE(fs::exists("con2res.new"));
+    EXPECT_TRUE(fs::exists("con2res.mpi2.new"));
+    if (ProcessRank == 1) {
+        EXPECT_TRUE(Contains(ReadWholeFile("boogie.mpi2"),
+                             "The concentrations of this block are written to the 'con2res.mpi2.new' file\n"));
+    }
     int files = 0;
     for (const auto& e : fs::directory_iterator(".")) files += e.path().filename().string().rfind("boogie", 0) != 0;
-    EXPECT_EQ(3, files);                 // no temporary or second copy is left
+    EXPECT_EQ(5, files);                 // no temporary or second copy is left
     MPI_Barrier(MPI_COMM_WORLD);
     NewProcessStore();
 }
