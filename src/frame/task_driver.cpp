@@ -44,7 +44,8 @@ TaskServices BuiltInTaskServices()
     t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
     t.byLetter['O' - 'A'] = [] {
         const int result = ReadResultFractionFiles();
-        if (result == 88) FatalExit(1, nullptr, "Error: task O found a fracres column outside the grid; no further task runs\n");
+        if (result == 88)
+            FatalExit(1, nullptr, "Error: task O found a fracres column outside the grid; no further task runs\n");
         return result;
     };
     t.byLetter['R' - 'A'] = readres;

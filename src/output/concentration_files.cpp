@@ -155,7 +155,8 @@ void ReadColumnLayers(std::FILE* f, const std::string& name, int record, int i, 
             if (k > 0) sum += v;
         }
         if (b == 0 || (sum >= 0.999 && sum <= 1.001)) continue;
-        if (multi) FatalExit(-3, nullptr, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
+        if (multi)
+            FatalExit(-3, nullptr, "Error in fracres, i=%d,j=%d, layer %d, sum of fractions = %lf\n", i, j, layer, sum);
         FatalExit(-3, nullptr, "Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
     }
 }

@@ -30,7 +30,8 @@ void LogResidualsAndDefect(int c)
                 r[6]);
     AppendToLog("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", Cont, DefMax, c, Cu[c], Cv[c],
                 Cw[c]);
-    if (Bkooi && Bkooj && Cbedcell) AppendToLog("Largest residual is in cell i=%d, j=%d\n", Bkooi[Cbedcell[c]], Bkooj[Cbedcell[c]]);
+    if (Bkooi && Bkooj && Cbedcell)
+        AppendToLog("Largest residual is in cell i=%d, j=%d\n", Bkooi[Cbedcell[c]], Bkooj[Cbedcell[c]]);
     AppendToLog("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
 }
 

@@ -84,7 +84,10 @@ protected:
                 for (int k = 0; k <= NoSizes; ++k) BSedDistrib[layer][k][b] = 0.0;
     }
 
-    void Rename(const std::string& from, const std::string& to) const { fs::rename(dir.Path() / from, dir.Path() / to); }
+    void Rename(const std::string& from, const std::string& to) const
+    {
+        fs::rename(dir.Path() / from, dir.Path() / to);
+    }
 };
 
 }  // namespace
@@ -142,7 +145,8 @@ TEST_F(ConcentrationFiles, NamesFollowF308AndTheP9Series)
         EXPECT_EQ(0, k.write());
         for (const std::string& name : k.names) EXPECT_TRUE(dir.Exists(name));
         int files = 0;
-        for (const auto& e : fs::directory_iterator(dir.Path())) files += e.path().filename().string().rfind("co", 0) == 0;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            files += e.path().filename().string().rfind("co", 0) == 0;
         EXPECT_EQ(k.names[0] == k.names[1] ? 1 : 2, files);   // no temporary is left
     }
 }
@@ -203,7 +207,8 @@ TEST_F(ConcentrationFiles, CompresRoundTripAndItsAbsences)
     const std::string good = dir.Read("compres.kept");
     dir.Write("compres", good.substr(0, good.rfind('\n', good.size() - 2) + 1));
     EXPECT_EQ(-1, ExitCodeOf([] { ReadResultFractionFiles(); }));
-    EXPECT_TRUE(Contains(Log(), "Error reading compres file: it ends at value 1 of 2 of cell 4; the grid has 4 cells\n"));
+    EXPECT_TRUE(
+        Contains(Log(), "Error reading compres file: it ends at value 1 of 2 of cell 4; the grid has 4 cells\n"));
 
     // Without F 50 components compres is neither written nor read.
     Build(2, 0);
@@ -272,7 +277,13 @@ TEST_F(ConcentrationFiles, FracresRoundTripsOfTwoLayerAndMultiLayerBeds)
 TEST_F(ConcentrationFiles, FracresRefusals)
 {
     // Two sizes: thickness, then two fractions per layer.
-    const struct { const char* name; int sizes, flagTSC, layers; const char* text; int code; const char* log; } cases[] = {
+    const struct {
+        const char* name;
+        int sizes, flagTSC, layers;
+        const char* text;
+        int code;
+        const char* log;
+    } cases[] = {
         {"two-layer sum 0.998", 2, 1, 2, "2 2 0.1 0.5 0.5 0.2 0.499 0.499\n", -3,
          "Error in fracres, i=2,j=2, sum of fractions = 0.998000\n"},
         {"multi-layer sum 0.998", 2, 3, 3, "2 2 0.1 0.5 0.5 0.1 0.5 0.498 0.1 0.5 0.5\n", -3,
