@@ -3,7 +3,14 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
+# Usage: scripts/bench.sh [throughput | solvers | all] (default throughput). "solvers" runs the
+# solver table: the 200,000-cell channel per linear-solver setting, one thread and all threads.
 set -euo pipefail
+mode=${1:-throughput}
+case "$mode" in
+  throughput | solvers | all) ;;
+  *) echo "usage: scripts/bench.sh [throughput | solvers | all]" >&2; exit 2 ;;
+esac
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
 
@@ -21,6 +28,7 @@ mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
+throughput_table() {
 iterations=20
 runs="$build/bench-runs"
 rm -rf "$runs"
@@ -50,3 +58,65 @@ for size in "100 10 20" "250 40 20" "500 100 20"; do
   done
 done
 echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+# Solver rows on the 250 x 40 x 20 channel: a label, then the control lines that differ from the
+# channel case, separated by "|". Further solver settings are further entries of the same kind.
+solver_rows=(
+  "default (point Gauss-Seidel)|"
+  "F 164 27 two-buffer Jacobi|F 164 27"
+  "F 164 29 Jacobi, two regions|F 164 29"
+  "F 164 30 column hybrid, shares|F 164 30"
+  "F 164 31 column hybrid, chunks|F 164 31"
+  "F 164 32 column hybrid, 16 chunks|F 164 32"
+  "F 164 33 column hybrid, chunks|F 164 33"
+  "K 5 1 on p'|K 5 0 0 0 1 0 0"
+  "K 5 3 on p'|K 5 0 0 0 3 0 0"
+  "F 186 1 epsilon lines|F 186 1"
+)
+# A fixed cap of outer iterations per run: the point solver needs over 20,000 on this grid.
+solver_iterations=${BENCH_SOLVER_ITERATIONS:-200}
+solver_threads="1 ${BENCH_THREADS:-$(nproc)}"
+
+solver_table() {
+local runs="$build/bench-solver-runs"
+rm -rf "$runs"
+mkdir -p "$runs"
+echo "Solvers on the steady turbulent channel, 250 x 40 x 20 = 200000 cells, at most $solver_iterations outer iterations"
+printf '%-36s %-8s %-22s %-14s %-14s %s\n' solver threads "outer iterations" "residual" "s/iteration" "total s"
+local n=0 row label lines threads dir status start end
+for row in "${solver_rows[@]}"; do
+  label=${row%%|*}
+  lines=${row#*|}
+  n=$((n + 1))
+  for threads in $solver_threads; do
+    dir="$runs/$n-$threads"
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$solver_iterations" "$threads"
+    # every iteration reported (F 53 first value 1), so the log names the one that converged
+    { echo "F 53 1 0 1 1"; [ -n "$lines" ] && tr '|' '\n' <<< "$lines"; } >> "$dir/control"
+    status=0
+    start=$(date +%s.%N)
+    (cd "$dir" && "$build/flumo" > stdout.txt 2> stderr.txt) || status=$?
+    end=$(date +%s.%N)
+    if [ "$status" -ne 0 ]; then
+      echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+      exit 1
+    fi
+    awk -v label="$label" -v threads="$threads" -v start="$start" -v end="$end" '
+      $1 == "Iter:" { it = $2 + 0; worst = 0; for (f = 4; f <= 9; ++f) if ($f + 0 > worst) worst = $f + 0 }
+      $1 == "OpenMP" && $2 == "1" { slot1 = $4 + 0 }
+      /^Solution converged/ { converged = 1 }
+      END {
+        outer = converged ? sprintf("%d (converged)", it) : sprintf("%d (cap)", it)
+        residual = converged ? "-" : sprintf("%.2e", worst)
+        per = it > 1 ? slot1 / (it - 1) : 0
+        printf "%-36s %-8d %-22s %-14s %-14.4f %.1f\n", label, threads, outer, residual, per, end - start
+      }' "$dir/boogie.mpi1"
+  done
+done
+echo "Ran the solver table with $build/flumo; the runs and their logs are in $runs"
+}
+
+if [ "$mode" = throughput ] || [ "$mode" = all ]; then throughput_table; fi
+if [ "$mode" = solvers ] || [ "$mode" = all ]; then solver_table; fi

@@ -1,6 +1,7 @@
 // The equation being solved, its per-equation residual tables, the guard of the solved-variable
-// pointers, and SolveEquation: porous blocks, the sequential point solver, thread slices swept at
-// once (asynchronous block Gauss-Seidel) or the five-variable sweep, each with a fixed sweep count.
+// pointers, and SolveEquation: porous blocks, the threaded family of F 164, the sequential point
+// solver, thread slices swept at once (asynchronous block Gauss-Seidel) or the five-variable
+// sweep, each with a fixed sweep count.
 #include "solver/equation_system.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "solver/point_solver.h"
+#include "solver/threaded_solvers.h"
 
 int Equation = 0;
 double ResidualNorm[EquationSlots];
@@ -40,17 +42,8 @@ SolvedVariable::~SolvedVariable()
 static void RefuseSolversNotInThisBuild()
 {
     char what[120];
-    const int acceleration = SolverAcceleration[Equation];
-    if (acceleration >= 1 && acceleration <= 3) {
-        std::snprintf(what, sizeof what, "K 5 %d (block correction of equation %d)", acceleration, Equation);
-        NotAvailableInThisBuild(what);
-    }
     if (MultigridMode > 0) {
         std::snprintf(what, sizeof what, "F 168 %d (multigrid correction)", MultigridMode);
-        NotAvailableInThisBuild(what);
-    }
-    if (EpsilonVerticalLines == 1 && Equation == 6) {
-        std::snprintf(what, sizeof what, "F 186 %d (vertical-line solver of epsilon)", EpsilonVerticalLines);
         NotAvailableInThisBuild(what);
     }
 }
@@ -89,9 +82,8 @@ void SolveEquation()
         return;
     }
     if (SolverType > 20) {
-        char what[80];
-        std::snprintf(what, sizeof what, "F 164 %d (threaded equation solvers)", SolverType);
-        NotAvailableInThisBuild(what);
+        SolveWithThreads(FirstCell, LastCell, n);
+        return;
     }
     if ((NumThreads == 0 && CoupledSolverMode == 0) || ThreadSwitches[8] == 1) {
         SweepGaussSeidel(FirstCell, LastCell, n);
