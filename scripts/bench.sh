@@ -75,8 +75,8 @@ solver_rows=(
   "F 186 1 epsilon lines|F 186 1"
 )
 # A fixed cap of outer iterations per run: the point solver needs over 20,000 on this grid.
-solver_iterations=${BENCH_SOLVER_ITERATIONS:-200}
-solver_threads="1 ${BENCH_THREADS:-$(nproc)}"
+solver_iterations=${BENCH_SOLVER_ITERATIONS:-300}
+solver_threads="1 ${BENCH_THREADS:-8}"
 
 solver_table() {
 local runs="$build/bench-solver-runs"

@@ -235,6 +235,18 @@ void HybridChunks(int chunks, int n, int threads)
     }
 }
 
+// The members that read neighbours from CfScratch read cells outside start..end there too: they
+// get the current values of Cf, not those of an earlier solve.
+void MirrorOutsideRange(int start, int end)
+{
+    const double* f = Cf;
+    double* g = CfScratch;
+    const int last = std::max(NoCells, end);
+    #pragma omp parallel for schedule(static) num_threads(RegionThreads())
+    for (int c = 1; c <= last; ++c)
+        if (c < start || c > end) g[c] = f[c];
+}
+
 // Copies CfScratch back to Cf over the range.
 void CopyBack(int start, int end)
 {
@@ -334,15 +346,18 @@ void SplitIntoColumnChunks(int start, int end, int chunks)
 
 void ColumnHybridOnChunks(int chunks, int n, int threads)
 {
+    MirrorOutsideRange(ThreadCellBounds[0] + 1, ThreadCellBounds[chunks]);
     PrepareHybrid(ThreadCellBounds[0] + 1, ThreadCellBounds[chunks]);
     if (TwelveTerms()) HybridChunks<true>(chunks, n, threads);
     else HybridChunks<false>(chunks, n, threads);
 }
 
+
 void SolveWithThreads(int start, int end, int n)
 {
     if (end < start || n < 1) return;
     Cf[0] = CfScratch[0] = 0.0;                          // a missing neighbour reads entry 0
+    MirrorOutsideRange(start, end);
     SizeThreadCellBounds(std::max(NumThreads, HybridChunks32));
     const bool sequential = SolverType < 27 || SolverType > 33 || (SolverType == 28 && ConvectionScheme[Equation] == 1);
     if (sequential) SequentialMember(start, end, n);
