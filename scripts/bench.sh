@@ -4,7 +4,10 @@
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
 # Usage: scripts/bench.sh [throughput | solvers | all] (default throughput). "solvers" runs the
-# solver table: the 200,000-cell channel per linear-solver setting, one thread and all threads.
+# solver table: the 200,000-cell channel per linear-solver setting, on one thread and on eight,
+# with a cap of outer iterations (BENCH_SOLVER_ITERATIONS, default 150; BENCH_THREADS for eight):
+# per run the outer iterations to the convergence limit or the cap, the largest residual at the
+# cap, seconds per inner iteration and total seconds of the run.
 set -euo pipefail
 mode=${1:-throughput}
 case "$mode" in
@@ -75,7 +78,7 @@ solver_rows=(
   "F 186 1 epsilon lines|F 186 1"
 )
 # A fixed cap of outer iterations per run: the point solver needs over 20,000 on this grid.
-solver_iterations=${BENCH_SOLVER_ITERATIONS:-300}
+solver_iterations=${BENCH_SOLVER_ITERATIONS:-150}
 solver_threads="1 ${BENCH_THREADS:-8}"
 
 solver_table() {
