@@ -27,6 +27,7 @@
 #include "helpers/text.h"
 #include "physics/boundary.h"
 #include "solver/block_correction.h"
+#include "solver/equation_system.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ protected:
             }
         }
         settings();
+        for (double& r : MaxResidual) r = 0.0;       // not reset with the store: k and epsilon of an earlier run
         box_ = BoxChannel{.ni = along, .nj = across, .nk = levels, .length = length, .width = Width, .depth = Depth};
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
@@ -88,6 +90,29 @@ protected:
         double worst = 0.0;
         for (int c = 1; c <= NoCells; ++c) worst = std::max(worst, std::fabs(Cu[c] - reference[c - 1]));
         return worst / mean;
+    }
+
+    // The default solver's converged field on a channel of 16 x 2 x `levels` cells, then each
+    // setting from a fresh start: converged, and the velocity of every cell within 1 % of the mean
+    // velocity of the default field.
+    void ExpectSameConvergedField(bool laminar, int levels,
+                                  const std::vector<std::pair<const char*, std::function<void()>>>& cases)
+    {
+        const double mean = 1e-3 * (laminar ? 0.5 : 250.0) / (Width * Depth);
+        auto run = [&](const std::function<void()>& set) {
+            ResetStore();
+            std::filesystem::remove(dir.Path() / "boogie.mpi1");
+            EXPECT_EQ(0, Run(laminar, 16, levels, 20000, set));
+            EXPECT_TRUE(Contains(Log(), "Solution converged\n"));
+        };
+        run([] {});
+        const std::vector<double> reference = Velocity();
+        for (const auto& [name, set] : cases) {
+            SCOPED_TRACE(name);
+            run(set);
+            EXPECT_LT(WorstDifference(reference, mean), 0.01);
+            RecordProperty(name, std::to_string(Iter) + " iterations");
+        }
     }
 
     BoxChannel box_;
@@ -129,53 +154,17 @@ TEST(SolverChoiceProgram, ControlFileSelectsTheSolvers)
     EXPECT_FALSE(Contains(log, "is not available in this build")) << log;
 }
 
-// The default solver's converged field, then each setting from a fresh start: the velocity of
-// every cell within 1 % of the mean velocity.
 TEST_F(SolverChoiceChannel, LaminarChannelConvergesWithOtherSolvers)
 {
-    const double mean = 1e-3 * 0.5 / (Width * Depth);
-    auto run = [&](const std::function<void()>& set) {
-        ResetStore();
-        std::filesystem::remove(dir.Path() / "boogie.mpi1");
-        EXPECT_EQ(0, Run(true, 16, 6, 20000, set));
-        EXPECT_TRUE(Contains(Log(), "Solution converged\n"));
-    };
-    run([] {});
-    const std::vector<double> reference = Velocity();
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"F 164 31 on 2 threads", [] { SolverType = 31; NumThreads = 2; }},
-        {"K 5 1 on the pressure correction", [] { SolverAcceleration[4] = 1; }},
-    };
-    for (const auto& [name, set] : cases) {
-        SCOPED_TRACE(name);
-        run(set);
-        EXPECT_LT(WorstDifference(reference, mean), 0.01);
-        RecordProperty(name, std::to_string(Iter) + " iterations");
-    }
+    ExpectSameConvergedField(true, 6, {{"F 164 31 on 2 threads", [] { SolverType = 31; NumThreads = 2; }},
+                                       {"K 5 1 on the pressure correction", [] { SolverAcceleration[4] = 1; }}});
 }
 
 TEST_F(SolverChoiceChannel, TurbulentChannelConvergesWithOtherSolvers)
 {
-    const double mean = 1e-3 * 250.0 / (Width * Depth);
-    auto run = [&](const std::function<void()>& set) {
-        ResetStore();
-        std::filesystem::remove(dir.Path() / "boogie.mpi1");
-        EXPECT_EQ(0, Run(false, 16, 8, 20000, set));
-        EXPECT_TRUE(Contains(Log(), "Solution converged\n"));
-    };
-    run([] {});
-    const std::vector<double> reference = Velocity();
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"F 164 31 on 2 threads", [] { SolverType = 31; NumThreads = 2; }},
-        {"K 5 1 on the pressure correction", [] { SolverAcceleration[4] = 1; }},
-        {"F 186 1", [] { EpsilonVerticalLines = 1; }},
-    };
-    for (const auto& [name, set] : cases) {
-        SCOPED_TRACE(name);
-        run(set);
-        EXPECT_LT(WorstDifference(reference, mean), 0.01);
-        RecordProperty(name, std::to_string(Iter) + " iterations");
-    }
+    ExpectSameConvergedField(false, 8, {{"F 164 31 on 2 threads", [] { SolverType = 31; NumThreads = 2; }},
+                                        {"K 5 1 on the pressure correction", [] { SolverAcceleration[4] = 1; }},
+                                        {"F 186 1", [] { EpsilonVerticalLines = 1; }}});
 }
 
 }  // namespace
