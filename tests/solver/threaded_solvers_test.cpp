@@ -76,8 +76,8 @@ TEST_F(SolverThreaded, EveryMemberReachesTheExactSolution)
 }
 
 // A few iterations, far from converged: 27, 29 and 32 give the same bits for F 206 0, 1, 2 and
-// 4; 31 and 33 given the same chunks agree for any number of region threads, and with the ninth
-// G 50 value 1 they run one chunk.
+// 4; 31 and 33 given the same chunks (up to 40) agree for any number of region threads, and with
+// the ninth G 50 value 1 they run one chunk.
 TEST_F(SolverThreaded, DeterministicMembersDoNotDependOnThreads)
 {
     Allocate();
@@ -95,7 +95,7 @@ TEST_F(SolverThreaded, DeterministicMembersDoNotDependOnThreads)
             EXPECT_EQ(first, values) << "F 206 " << threads;
         }
     }
-    for (int chunks : {1, 3, 5}) {
+    for (int chunks : {1, 3, 5, 40}) {                   // 40: more than 32 chunks
         std::vector<double> first;
         for (int threads : {1, 2, 4}) {
             LaplaceBox();
