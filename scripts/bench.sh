@@ -3,7 +3,10 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
-# Usage: scripts/bench.sh [throughput | solvers | all] (default throughput). "solvers" runs the
+# `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call);
+# `scripts/bench.sh sediment` only the time of one suspended-sediment solver call on a million cells
+# and of the bed-layer updates over the columns of the 1,000,000-cell channel.
+# Otherwise: scripts/bench.sh [throughput | solvers | all] (default throughput). "solvers" runs the
 # solver table: the 200,000-cell channel per linear-solver setting, on one thread and on eight,
 # with a cap of outer iterations (BENCH_SOLVER_ITERATIONS, default 150; BENCH_THREADS for eight):
 # per run the outer iterations to the convergence limit or the cap, the largest residual at the
@@ -11,8 +14,8 @@
 set -euo pipefail
 mode=${1:-throughput}
 case "$mode" in
-  throughput | solvers | all) ;;
-  *) echo "usage: scripts/bench.sh [throughput | solvers | all]" >&2; exit 2 ;;
+  throughput | solvers | all | surface | bedconc | sediment) ;;
+  *) echo "usage: scripts/bench.sh [throughput | solvers | all | surface | bedconc | sediment]" >&2; exit 2 ;;
 esac
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -29,7 +32,41 @@ fi
 build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+
+# Surface section (scripts/bench.sh surface runs only this): ComputeFroudeAndDepth over the
+# columns of the 1,000,000-cell channel, milliseconds per call.
+surface_bench() {
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_surface_columns > "$build/build-surface.log" 2>&1 || { tail -50 "$build/build-surface.log"; exit 1; }
+  local dir="$build/bench-surface"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "$build/bench/flumo_bench_surface_columns" "$dir"
+  echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
+}
+if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+
+# scripts/bench.sh bedconc: only the concRijn line (one call over the bed cells of the
+# 1,000,000-cell channel with one and three sizes), run in a scratch directory.
+if [ "${1:-}" = "bedconc" ]; then
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_bed_concentration > "$build/build-bedconc.log" 2>&1 || { tail -50 "$build/build-bedconc.log"; exit 1; }
+  scratch="$build/bench-bedconc"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
+  echo "Ran the concRijn benchmark with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
+  exit 0
+fi
+
+# scripts/bench.sh sediment: one call of the suspended-sediment solver on a million cells.
+if [ "${1:-}" = "sediment" ]; then
+  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment flumo_bed_layers_bench > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
+  "$build/bench/flumo_bench_suspended_sediment"
+  scratch="$build/bench-sediment"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && "$build/bench/flumo_bed_layers_bench")
+  echo "Ran the suspended-sediment solver benchmark with $build/bench/flumo_bench_suspended_sediment"
+  exit 0
+fi
 
 throughput_table() {
 iterations=20
@@ -121,5 +158,5 @@ done
 echo "Ran the solver table with $build/flumo; the runs and their logs are in $runs"
 }
 
-if [ "$mode" = throughput ] || [ "$mode" = all ]; then throughput_table; fi
+if [ "$mode" = throughput ] || [ "$mode" = all ]; then throughput_table; surface_bench; fi
 if [ "$mode" = solvers ] || [ "$mode" = all ]; then solver_table; fi

@@ -32,6 +32,8 @@ int UpstreamBoundaryCellCount;
 int DownstreamBoundaryCellCount;
 int NoErrorsTrekant[TrekantErrorCodes];
 double GlobZRef;
+double ZRef = -1e20;
+int SurfaceSeriesHeaderWritten;
 int SurfaceRefGroup;
 int FluxRefreshFlag;
 double MaxDepth;
@@ -107,6 +109,8 @@ static void ResetWorkingState()
     UpstreamBoundaryCellCount = DownstreamBoundaryCellCount = 0;
     std::memset(NoErrorsTrekant, 0, sizeof NoErrorsTrekant);
     GlobZRef = -1e20;
+    ZRef = -1e20;
+    SurfaceSeriesHeaderWritten = 0;
     SurfaceRefGroup = -1;
     NoInflowPoints = NoInflowLevels = 0;
     InspaceFlag = 0;

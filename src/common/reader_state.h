@@ -63,6 +63,8 @@ extern int DownstreamBoundaryCellCount;  // cells on the downstream interface (0
 constexpr int TrekantErrorCodes = 27;
 extern int NoErrorsTrekant[TrekantErrorCodes];   // largest-defect cells per corner code (all 0)
 extern double GlobZRef;                  // global reference level of the free surface, m (-1e20)
+extern double ZRef;                      // reference level of the surface update driver, m (-1e20)
+extern int SurfaceSeriesHeaderWritten;   // 1 once the header line of boogie-t is written (0)
 extern int SurfaceRefGroup;              // outflow group holding the reference cell (-1)
 extern int FluxRefreshFlag;              // 1: recompute face fluxes before the coefficients (0)
 extern double MaxDepth;                  // largest depth of the grid generations, m (0)

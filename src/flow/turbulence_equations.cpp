@@ -15,6 +15,7 @@
 #include "flow/solver_setup.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
+#include "frame/vegetation_data.h"
 #include "geometry/metric.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
@@ -44,7 +45,6 @@ void Refuse(const char* format, double value)
 // Services of the step that this build does not hold end the run before anything is assembled.
 void RefuseServicesNotInThisBuild(int equation)
 {
-    if (VegetationMode > 0) Refuse("F 115 %g (vegetation, ReadVegetationData)", VegetationMode);
     if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
     if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
     if (SolverAcceleration[equation] == 10 && MultigridMode > 0)
@@ -142,6 +142,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     TimingStamps[stamp + 1] = omp_get_wtime();
     boundary();
+    if (VegetationMode > 0) ReadVegetationData();   // reads vegdata once; no term for k and epsilon
     TimingStamps[stamp + 2] = omp_get_wtime();
     if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
     TimingStamps[stamp + 3] = omp_get_wtime();

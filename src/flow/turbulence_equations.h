@@ -10,11 +10,12 @@ enum class TurbulenceCaller { Modular, WaterFlowDriver };
 
 // Equation `equation` (5 k, 6 epsilon) over FirstCell..LastCell and FirstSurface..LastSurface:
 // eddy viscosity, cleared neighbour coefficients, production and dissipation, wall laws,
-// convection-diffusion coefficients, boundary conditions, the extra diagonal of dead-end cells
+// convection-diffusion coefficients, boundary conditions, the vegetation read and interpolation
+// (F 115, no term for k and epsilon), the extra diagonal of dead-end cells
 // (F 96 1), the time term, the neighbour sums, the under-relaxation, the residual into
 // MaxResidual[equation] and the solve in place in Ck or Ceps. Afterwards k is at least MinimumK
 // (F 138) and epsilon at least 1e-16 in every cell of the range. Leaves Equation = equation, Cnut
-// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Vegetation (F 115), nest
+// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest
 // links, wind stress (F 52), the multigrid correction (K 5 10 with F 168) and the restriction of
 // nested solutions (F 261 3) are not in this build and end the run.
 void SolveTurbulenceEquation(int equation, TurbulenceCaller caller = TurbulenceCaller::Modular);

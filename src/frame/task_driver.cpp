@@ -13,6 +13,7 @@
 #include "flow/water_solve.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
+#include "frame/timei_reader.h"
 #include "geometry/geodata.h"
 #include "geometry/grid_file_reader.h"
 #include "geometry/grid_file_writer.h"
@@ -20,6 +21,8 @@
 #include "grid/koosurf_export.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "sediment/bed_concentration_rijn.h"
+#include "sediment/suspended_sediment_coefficients.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -27,7 +30,9 @@ TaskServices BuiltInTaskServices()
 {
     TaskServices t{};
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
+    t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
@@ -229,6 +234,7 @@ static void RunTask(char letter, int pass)
         ReadingInput = 0;
         break;
     case 'S':
+        RefuseSedimentSchemesNotInThisBuild();
         ReadTimeSeriesIfTransient('S');
         InMorphologyTask = 1;
         FlowTaskKind = 2;

@@ -16,6 +16,7 @@
 #include "geometry/metric.h"
 #include "grid/grid_work_maps.h"
 #include "physics/discharge_groups.h"
+#include "surface/nested_levels.h"
 
 namespace {
 
@@ -195,8 +196,7 @@ void RebuildColumnIndex()
     if (firstCall) NumberBedCells();
     if (GridRegenerated == 1 && NoBedCells > 0) SaveOldColumns();
     IndexColumnCells();
-    if (firstCall && Bparent && NoNestLinks > 1 && HasNestedBlock())
-        NotAvailableInThisBuild("the donor cells of nested blocks (FindNestedDonorCells)");
+    if (firstCall && Bparent && NoNestLinks > 1 && HasNestedBlock()) FindNestedDonorCells();
     if ((Hydrostatic == 1 || Hydrostatic > 2) && BlockRecords[1].kind == 0) IndexColumnBlockCells();
     if (BLevelCorrection) std::fill(BLevelCorrection + 1, BLevelCorrection + NoBedCells + 1, 0.0);
     if (Bnocells) {

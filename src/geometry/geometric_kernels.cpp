@@ -1,5 +1,5 @@
-// Point-in-polygon tests, cell gradients and centroid distances; only the cell-bottom test has a
-// caller (the bed-roughness task), the others serve no task.
+// Point-in-polygon tests, cell gradients, centroid distances and the cosine of two horizontal
+// vectors; the cell-bottom test serves the bed-roughness task, the cosine the bed-slope terms.
 #include "geometry/geometric_kernels.h"
 
 #include <cmath>
@@ -108,4 +108,9 @@ double HorizontalCellDistance(int c1, int c2)
 {
     const double dx = Cxcenter[c1] - Cxcenter[c2], dy = Cycenter[c1] - Cycenter[c2];
     return std::sqrt(dx * dx + dy * dy);
+}
+
+double CosineBetweenVectors2D(double a, double b, double c, double e)
+{
+    return (a * c + b * e) / (std::sqrt((a * a + b * b) * (c * c + e * e)) + 1e-20);
 }

@@ -18,3 +18,6 @@ double ComputeCellGradientByAreas(const double* f, int d, int c);
 
 // Horizontal distance between the centroids of two cells, m.
 double HorizontalCellDistance(int c1, int c2);
+
+// Cosine of the angle between the horizontal vectors (a, b) and (c, e); 0 when either is zero.
+double CosineBetweenVectors2D(double a, double b, double c, double e);

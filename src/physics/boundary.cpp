@@ -80,9 +80,10 @@ bool TakesInflow(const DischargeGroup& d, int g, int coarseSteps)
     return GroupDischarge[g] != 0.0;
 }
 
-// Discharges in force from the timei series (m3/s), linear in time between its rows; before the
-// first row the first two are extrapolated, after the last the last row holds.
-void InterpolateTimeiDischarges()
+// Discharges in force from the timei series (m3/s), linear in time between its rows; after the
+// last row the last row holds. Before the first row the first two are extrapolated unless the
+// weight of the earlier row is capped at 1.
+void InterpolateTimeiDischarges(double weightCap)
 {
     const int rows = std::min(NoTimeiSteps, MaxTimeiSteps + 1);
     int m = 0;
@@ -92,6 +93,7 @@ void InterpolateTimeiDischarges()
         while (a < rows && !(TimeiTimes[a] > stime)) ++a;
         m = std::min(a, rows - 1);
         w = std::max(0.0, TimeiTimes[m] - stime) / (TimeiTimes[m] - TimeiTimes[m - 1] + 1e-20);
+        w = std::min(w, weightCap);
     }
     for (int g = 1; g <= NoGroups; ++g) {
         if (DischargeGroups[g].noSurfaces <= 0 && g > 2) continue;
@@ -371,13 +373,18 @@ void CoupleInterfaces()
 
 }  // namespace
 
-void SetGroupDischarges()
+void SetUnratedGroupDischarges(double weightCap)
 {
     if (TimeiDischargesInUse == 1 && NoTimeiSteps >= 1 && TimeiTimes && TimeiDischarges) {
-        InterpolateTimeiDischarges();
+        InterpolateTimeiDischarges(weightCap);
     } else {
         for (int g = 1; g <= NoGroups; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
     }
+}
+
+void SetGroupDischarges()
+{
+    SetUnratedGroupDischarges(HUGE_VAL);
     ApplyOutflowRating();
 }
 

@@ -15,6 +15,13 @@ void boundary();
 // when they are in use, else the group records' discharges; then the outflow rating of F 287.
 void SetGroupDischarges();
 
+// GroupDischarge[1..9] in l/s for the current stime without the outflow rating. From the timei
+// discharges when they are in use: every group with surfaces and always groups 1 and 2, the
+// weight of the earlier row limited to weightCap (1: the first row holds before its time;
+// HUGE_VAL: the first two rows are extrapolated; a series of one row gives that row). Else
+// every group takes its record's discharge.
+void SetUnratedGroupDischarges(double weightCap);
+
 // Outflow of group g (1..9) that keeps the water balance, l/s, never negative: the discharges of
 // the other groups (G 7 outflows subtracted) plus the stored water released since the last
 // surface update.

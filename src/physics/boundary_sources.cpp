@@ -14,6 +14,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "frame/vegetation_data.h"
 #include "geometry/metric.h"
 #include "physics/boundary.h"
 #include "physics/gravity_tvd.h"
@@ -100,7 +101,7 @@ void AddBoundaryTermsAndSources()
     if (InterfacePressureCoupling == 1) Refuse("F 316 %g (grid-line pressure source, AddGridLinePressureSource)", 1);
     if (InterfacePressureCoupling == 2) Refuse("F 316 %g (interface pressure source, AddInterfacePressureSource)", 2);
     boundary();
-    if (VegetationMode > 0) Refuse("F 115 %g (vegetation, ReadVegetationData)", VegetationMode);
+    if (VegetationMode > 0) ReadVegetationData();
     TimingStamps[5] = omp_get_wtime();
     AddGravitySources(eq, FirstCell, LastCell);
     if (eq == 3) {

@@ -210,7 +210,6 @@ TEST_F(SimpleSources, SourcesOfLaterWorkAreRefusedByTheirDataSets)
          "F 316 1 (grid-line pressure source, AddGridLinePressureSource)"},
         {"F 316 2", 2, [] { InterfacePressureCoupling = 2; },
          "F 316 2 (interface pressure source, AddInterfacePressureSource)"},
-        {"F 115", 1, [] { VegetationMode = 2; }, "F 115 2 (vegetation, ReadVegetationData)"},
         {"nest links", 3, [] { NoNestLinks = 4; }, "the connection sources of 4 nest links (AddConnectionSources)"},
         {"F 52 on V", 2, [] { Wind[0] = 3.5; }, "F 52 3.5 (wind stress, AddWindStress)"},
         {"F 67", 3, [] { TemperatureComponent = 1; },

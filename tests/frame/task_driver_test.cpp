@@ -69,6 +69,19 @@ TEST_F(TaskDriver, TaskWithoutRoutineEndsTheRunWithALogLine)
     EXPECT_NE(std::string::npos, Log().find("Error: task Y (grid generation, grid generation) is not available in this build\n"));
 }
 
+// Cells with several neighbours on a side (F 137) have no sediment coefficients in this build:
+// task S stops before its routine runs.
+TEST_F(TaskDriver, SedimentTaskRefusesSeveralNeighboursOnASide)
+{
+    Tasks.byLetter['S' - 'A'] = Record<'S'>;
+    EXPECT_EQ(1, Run("F 2 MS\nF 137 1\n"));
+    EXPECT_EQ("M", TasksRun);
+    EXPECT_NE(std::string::npos, Log().find("(F 137) is not available in this build\n")) << Log();
+    ResetStore();
+    EXPECT_FALSE(Run("F 2 MS\n"));
+    EXPECT_EQ("MMS", TasksRun);
+}
+
 static int UnstrucMissing() { return 1; }
 static int UnstrucBroken() { return -58; }
 

@@ -221,7 +221,7 @@ TEST_F(ColumnIndex, RefusesWhatItCannotIndexOrThisBuildCannotDoYet)
          "the grid blocks hold 54 water columns, the bed-cell arrays at most 48"},
         {"block beyond the grid", [] { BlockRecords[1].i2 = 6; }, "block 1 covers columns i 2 to 6"},
         {"bottom cell beyond the grid", [] { ColumnLevels[3][3][0] = 7; }, "column (3, 3) of block 1 has bottom cell 7"},
-        {"nested block", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; }, "FindNestedDonorCells"},
+        {"nested block", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; }, nullptr},
         {"nested block, one link", [] { NoNestLinks = 1; BlockRecords[1].nestLevel = 1; }, nullptr},
         {"nested block, no Bparent", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; Bparent = nullptr; }, nullptr},
         {"regenerated, Iter 2", [] { GridRegenerated = 1; Iter = 2; }, "InterpolateGrid"},

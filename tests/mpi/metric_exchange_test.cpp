@@ -13,6 +13,7 @@
 #include "frame/log.h"
 #include "geometry/box_grid.h"
 #include "geometry/metric.h"
+#include "helpers/process_store.h"
 #include "helpers/work_dir.h"
 
 namespace {
@@ -22,16 +23,6 @@ protected:
     GeometryExchange() { NewProcessStore(); }
     ~GeometryExchange() override { NewProcessStore(); }
 
-    // The store of a new process on this rank, with its block number and its own log.
-    static void NewProcessStore()
-    {
-        const int rank = ProcessRank, count = ProcessCount;
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-        FileBlockNumber = rank + 1;
-        BuildLogFileName();
-    }
     std::string Log() const { return dir.Read(LogFileName); }
 
     WorkDir dir;                         // one directory per rank

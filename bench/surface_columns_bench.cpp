@@ -1,0 +1,45 @@
+// Speed of the column quantities of the free surface: ComputeFroudeAndDepth over every water
+// column of the benchmark channel (500 x 100 columns of 20 cells, 1,000,000 cells), built in
+// memory through the grid generator, geometry and column index. Prints milliseconds per call.
+// Usage: flumo_bench_surface_columns dir (the grid routines log there)
+#include <omp.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/store.h"
+#include "common/unstructured_store.h"
+#include "helpers/box_channel.h"
+#include "surface/column_quantities.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: flumo_bench_surface_columns dir\n");
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(argv[1], ec);
+    if (ec) {
+        std::fprintf(stderr, "flumo_bench_surface_columns: cannot work in %s\n", argv[1]);
+        return 1;
+    }
+    ResetStore();
+    const BoxChannel box{.ni = 500, .nj = 100, .nk = 20, .length = 250.0, .width = 50.0, .depth = 0.5};
+    BuildBoxChannel(box);
+    for (int c = 1; c <= NoCells; ++c) {
+        Cu[c] = 0.5 + 1e-6 * c;
+        Cv[c] = 0.01;
+        Pres[c] = 1000.0;
+    }
+    ComputeFroudeAndDepth(1, NoBedCells);                // touch every array once
+    const int calls = 20;
+    const double start = omp_get_wtime();
+    for (int n = 0; n < calls; ++n) ComputeFroudeAndDepth(1, NoBedCells);
+    const double ms = (omp_get_wtime() - start) * 1e3 / calls;
+    std::printf("ComputeFroudeAndDepth: %d columns, %d cells, main thread: %.3f ms per call (%.2f ns per cell)\n",
+                NoBedCells, NoCells, ms, ms * 1e6 / NoCells);
+    return Bfroude[NoBedCells / 2] > 0.0 ? 0 : 1;
+}

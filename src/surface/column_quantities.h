@@ -1,0 +1,25 @@
+// Quantities of the water columns that the free-surface methods read: depth, depth-averaged
+// Froude number and mean pressure per bed cell, and the top cell of a structured column.
+#pragma once
+
+// Bdepth, Bfroude and (with F 233 6 or 7 and the array allocated) BmeanPressure of the bed cells
+// first..last; a column without cells gets 0 for all three.
+void ComputeFroudeAndDepth(int first, int last);
+
+// Sum over the cells c1..c4 that are above 0 of the mean pressure of the cells from c down to
+// the bed of its column (a sum, not an average).
+double AverageColumnPressures(int c1, int c2, int c3, int c4);
+
+// Bottom cell of structured column (i, j) from slot 0 of ColumnLevels; 0 when the column is
+// dry or the slot names no cell of the grid.
+int BottomCellOfColumn(int i, int j);
+
+// Top cell of structured column (i, j): its bottom cell in slot 0 of ColumnLevels followed up
+// through Ccellt; 0 for a dry column.
+int TopCellOfColumn(int i, int j);
+
+// The cell at the top of the column that holds cell c (c itself when nothing lies above it).
+int TopCellAbove(int c);
+
+// Mean pressure of cell c and the cells below it down to the bed.
+double ColumnMeanPressureBelow(int c);
