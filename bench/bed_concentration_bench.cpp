@@ -1,7 +1,8 @@
-// Benchmark of concRijn: one call over the 50,000 bed cells of the 1,000,000-cell benchmark
-// channel (500 x 100 columns of 0.5 m, 20 layers, 0.5 m deep), built in memory through the grid
-// routines, with one and with three sizes, on one thread and on eight. Prints milliseconds per
-// call; run it in a scratch directory (the grid routines write their log there). Not a test.
+// Benchmark of concRijn and of the transport formulas of F 10 (letters E and Y): one call over the
+// 50,000 bed cells of the 1,000,000-cell benchmark channel (500 x 100 columns of 0.5 m, 20 layers,
+// 0.5 m deep), built in memory through the grid routines, with one and with three sizes, on one
+// thread and on eight. Prints milliseconds per call; run it in a scratch directory (the grid
+// routines write their log there). Not a test.
 #include <omp.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "common/store.h"
 #include "common/unstructured_store.h"
 #include "helpers/box_channel.h"
+#include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 
 namespace {
@@ -45,11 +47,13 @@ void FillBed(int sizes)
         }
 }
 
-double MillisecondsPerCall()
+// The routine of a sediment step for the F 10 letter: concRijn for R, the formulas otherwise.
+double MillisecondsPerCall(char letter)
 {
-    concRijn();                          // warm-up
+    SedimentFormula = letter;
+    ComputeBedConcentration();           // warm-up
     const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < Calls; ++k) concRijn();
+    for (int k = 0; k < Calls; ++k) ComputeBedConcentration();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / Calls;
 }
@@ -64,13 +68,16 @@ int main()
     FillChannel();
     RijnMode = 2;
     RoughnessMode = 3;
-    std::printf("%-10s %-10s %-6s %-8s %s\n", "cells", "bed cells", "sizes", "threads", "ms/call");
-    for (int sizes : {1, 3})
-        for (int threads : {1, 8}) {
-            NoSizes = sizes;
-            FillBed(sizes);
-            omp_set_num_threads(threads);
-            std::printf("%-10d %-10d %-6d %-8d %.3f\n", NoCells, NoBedCells, sizes, threads, MillisecondsPerCall());
-        }
+    FirstBedCell = 1, LastBedCell = NoBedCells;
+    std::printf("%-8s %-10s %-10s %-6s %-8s %s\n", "F 10", "cells", "bed cells", "sizes", "threads", "ms/call");
+    for (char letter : {'R', 'E', 'Y'})
+        for (int sizes : {1, 3})
+            for (int threads : {1, 8}) {
+                NoSizes = sizes;
+                FillBed(sizes);
+                omp_set_num_threads(threads);
+                std::printf("%-8c %-10d %-10d %-6d %-8d %.3f\n", letter, NoCells, NoBedCells, sizes, threads,
+                            MillisecondsPerCall(letter));
+            }
     return 0;
 }

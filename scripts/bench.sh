@@ -3,9 +3,10 @@
 # number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
 # the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
 # the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
-# `scripts/bench.sh bedconc` runs only the concRijn benchmark (milliseconds per call);
-# `scripts/bench.sh sediment` only the time of one suspended-sediment solver call on a million cells
-# and of the bed-layer updates over the columns of the 1,000,000-cell channel.
+# `scripts/bench.sh bedconc` runs only the bed-concentration benchmark (concRijn and the F 10
+# formulas E and Y, milliseconds per call); `scripts/bench.sh sediment` only the time of one
+# suspended-sediment solver call on a million cells and of the bed-layer updates over the columns
+# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities.
 # Otherwise: scripts/bench.sh [throughput | solvers | all] (default throughput). "solvers" runs the
 # solver table: the 200,000-cell channel per linear-solver setting, on one thread and on eight,
 # with a cap of outer iterations (BENCH_SOLVER_ITERATIONS, default 150; BENCH_THREADS for eight):
@@ -46,14 +47,15 @@ surface_bench() {
 if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
-# scripts/bench.sh bedconc: only the concRijn line (one call over the bed cells of the
-# 1,000,000-cell channel with one and three sizes), run in a scratch directory.
+# scripts/bench.sh bedconc: only the bed-concentration lines (one call of concRijn, and of the
+# F 10 formulas E and Y, over the bed cells of the 1,000,000-cell channel with one and three
+# sizes), run in a scratch directory.
 if [ "${1:-}" = "bedconc" ]; then
   cmake --build "$build" -j "$(nproc)" --target flumo_bench_bed_concentration > "$build/build-bedconc.log" 2>&1 || { tail -50 "$build/build-bedconc.log"; exit 1; }
   scratch="$build/bench-bedconc"
   rm -rf "$scratch" && mkdir -p "$scratch"
   (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
-  echo "Ran the concRijn benchmark with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
+  echo "Ran the bed-concentration benchmark (concRijn, F 10 E and Y) with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
   exit 0
 fi
 

@@ -21,6 +21,7 @@
 #include "grid/koosurf_export.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 #include "sediment/suspended_sediment_coefficients.h"
 
@@ -235,6 +236,7 @@ static void RunTask(char letter, int pass)
         break;
     case 'S':
         RefuseSedimentSchemesNotInThisBuild();
+        CheckSedimentFormulaSettings();
         ReadTimeSeriesIfTransient('S');
         InMorphologyTask = 1;
         FlowTaskKind = 2;

@@ -256,6 +256,11 @@ void CheckBedConcentrationSettings()
     if (CriticalShieldsVariant < 0 || CriticalShieldsVariant > 3)
         FatalExit(1, nullptr, "Error in control file: F 251 %d names no critical Shields curve (0 to 3 are accepted)\n",
                   CriticalShieldsVariant);
+    CheckGrainDiameters();
+}
+
+void CheckGrainDiameters()
+{
     for (int n = 1; n <= NoSizes && n < MaxSizeSlots; ++n)
         if (!(GrainSize[n] >= 1e-30))
             FatalExit(1, nullptr, "Error, diameter for size %d = %lf\n", n, GrainSize[n]);

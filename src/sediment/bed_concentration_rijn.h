@@ -7,6 +7,9 @@
 // Shields curve; task I and the morphology loop call it before their first concRijn.
 void CheckBedConcentrationSettings();
 
+// Refuses (status 1) a size whose diameter is below 1e-30 m: every formula divides by it.
+void CheckGrainDiameters();
+
 // Bconc[1..NoSizes], Bd90, Bedform and Broughness of every wet column of every block whose
 // `active` is 1; the fraction checks of the top layer are logged to the shared boogie.
 void concRijn();

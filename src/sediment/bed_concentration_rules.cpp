@@ -147,13 +147,26 @@ double BedformRoughness(double d90, double bedform, double h)
     return 3.0 * d90 + 1.1 * bedform * (1.0 - std::exp(-25.0 * bedform / (7.3 * h)));
 }
 
+// Roughness of a bed whose two upper layers are thicker than d90: grains alone for F 90 2.
+static double ThickBedRoughness(double d90, double bedform, double h)
+{
+    return RoughnessMode == 2 ? 3.0 * d90 : BedformRoughness(d90, bedform, h);
+}
+
 double BedRoughness(double d90, double layers, double bedform, double h, double current)
 {
     if (RoughnessMode < 2 || RoughnessMode > 6 || RoughnessLayerRule < 0 || RoughnessLayerRule > 3) return current;
-    if (layers > d90) return RoughnessMode == 2 ? 3.0 * d90 : BedformRoughness(d90, bedform, h);
+    if (layers > d90) return ThickBedRoughness(d90, bedform, h);
     switch (RoughnessLayerRule) {
     case 1: return Roughness;
     case 3: return std::max(Roughness, 3.0 * layers);
     default: return std::max(std::min(d90, Roughness), 3.0 * layers);
     }
+}
+
+double FormulaBedRoughness(double d90, double layers, double bedform, double h, double current)
+{
+    if (RoughnessMode < 2 || RoughnessMode > 6 || RoughnessLayerRule < 0 || RoughnessLayerRule > 1) return current;
+    if (layers > d90) return ThickBedRoughness(d90, bedform, h);
+    return RoughnessLayerRule == 1 ? Roughness : std::max(Roughness, 3.0 * layers);
 }

@@ -50,3 +50,7 @@ double BedformRoughness(double d90, double bedform, double h);
 // Roughness of the column by F 90 and F 103 from d90, the thickness of the two upper layers, the
 // bedform height B and depth h; `current` where the settings name no formula, m.
 double BedRoughness(double d90, double layers, double bedform, double h, double current);
+
+// The same by the table of the transport formulas: F 103 0 and 1 only, and on a thin bed with
+// F 103 0 max(Roughness, 3 L) in place of van Rijn's max(min(d90, Roughness), 3 L), m.
+double FormulaBedRoughness(double d90, double layers, double bedform, double h, double current);
