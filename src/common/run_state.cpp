@@ -23,10 +23,4 @@ int FirstCell = 0, LastCell = 0, FirstSurface = 0, LastSurface = 0, FirstBedCell
 
 int Iter = 0;
 int NoTimeiSteps = 0;
-std::vector<int> ThreadCellBounds(33, 0);
-
-void SizeThreadCellBounds(int threads)
-{
-    if (threads + 1 > int(ThreadCellBounds.size())) ThreadCellBounds.resize(std::size_t(threads) + 1, 0);
-}
 int TimeiDischargesInUse = 0;

@@ -1,8 +1,6 @@
 // Process identity, status line and the working state of the task driver, shared by name.
 #pragma once
 
-#include <vector>
-
 constexpr int StatusLineLength = 200;
 
 extern int  ProcessRank;                 // 0-based MPI rank
@@ -38,8 +36,4 @@ extern int FirstCell, LastCell, FirstSurface, LastSurface, FirstBedCell, LastBed
 // Working state that the control reader resets for the tasks.
 extern int Iter;                         // step or iteration counter of the running task
 extern int NoTimeiSteps;                 // rows of the timei tables
-// Chunk borders of the column-aligned threaded solvers: entry 0 start - 1, entry k the last cell of
-// chunk k. Holds at least 33 entries, and one more than the thread count once that is set.
-extern std::vector<int> ThreadCellBounds;
-void SizeThreadCellBounds(int threads);
 extern int TimeiDischargesInUse;         // timei gave discharges or inflow concentrations

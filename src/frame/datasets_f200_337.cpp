@@ -38,7 +38,6 @@ static void SetThreadCount(DataSetContext&)
     AppendToLog("Max. number of threads: %d, value F 206: %d\n", most, NumThreads);
     NumThreads = std::min(most, NumThreads);
     if (NumThreads == 0) return;
-    SizeThreadCellBounds(NumThreads);
     omp_set_num_threads(NumThreads);
     omp_set_dynamic(0);
 }

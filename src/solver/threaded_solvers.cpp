@@ -10,6 +10,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "solver/column_chunks.h"
 #include "solver/equation_system.h"
 #include "solver/point_solver.h"
 
@@ -57,6 +58,28 @@ void JacobiHalfStep(const EquationStencil& k, double* from, double* to, int lo, 
     }
 }
 
+// Neighbour terms of the column hybrid: the horizontal neighbours (and second neighbours) from
+// `h`, the cells above from `up`, the cells below from `down`, in the order of the point sweeps.
+template <bool Twelve, class H, class U, class D>
+inline double HybridSum(const EquationStencil& k, const H& h, const U& up, const D& down, int c)
+{
+    double s = k.ae[c] * h(k.e[c]);
+    s += k.aw[c] * h(k.w[c]);
+    s += k.an[c] * h(k.n[c]);
+    s += k.as[c] * h(k.s[c]);
+    s += k.at[c] * up(k.t[c]);
+    s += k.ab[c] * down(k.b[c]);
+    if constexpr (Twelve) {
+        s += k.aee[c] * h(k.e[k.e[c]]);
+        s += k.aww[c] * h(k.w[k.w[c]]);
+        s += k.ann[c] * h(k.n[k.n[c]]);
+        s += k.ass[c] * h(k.s[k.s[c]]);
+        s += k.att[c] * up(k.t[k.t[c]]);
+        s += k.abb[c] * down(k.b[k.b[c]]);
+    }
+    return s + k.src[c];
+}
+
 // Forward pass of the column hybrid over lo..hi: CfScratch from the horizontal and upper values
 // of Cf and the lower values of CfScratch, just written further down the same column.
 template <bool Twelve>
@@ -65,23 +88,7 @@ void HybridForward(const EquationStencil& k, int lo, int hi)
     const PlainValues f{Cf};
     const SharedValues g{CfScratch};
     const double* inv = CinvCap;
-    for (int c = lo; c <= hi; ++c) {
-        double s = k.ae[c] * f(k.e[c]);
-        s += k.aw[c] * f(k.w[c]);
-        s += k.an[c] * f(k.n[c]);
-        s += k.as[c] * f(k.s[c]);
-        s += k.at[c] * f(k.t[c]);
-        s += k.ab[c] * g(k.b[c]);
-        if constexpr (Twelve) {
-            s += k.aee[c] * f(k.e[k.e[c]]);
-            s += k.aww[c] * f(k.w[k.w[c]]);
-            s += k.ann[c] * f(k.n[k.n[c]]);
-            s += k.ass[c] * f(k.s[k.s[c]]);
-            s += k.att[c] * f(k.t[k.t[c]]);
-            s += k.abb[c] * g(k.b[k.b[c]]);
-        }
-        g.Set(c, (s + k.src[c]) * inv[c]);
-    }
+    for (int c = lo; c <= hi; ++c) g.Set(c, HybridSum<Twelve>(k, f, f, g, c) * inv[c]);
 }
 
 // Backward pass over hi..lo: Cf from the horizontal and lower values of CfScratch and the upper
@@ -92,23 +99,7 @@ void HybridBackward(const EquationStencil& k, int lo, int hi)
     const SharedValues f{Cf};
     const PlainValues g{CfScratch};
     const double* inv = CinvCap;
-    for (int c = hi; c >= lo; --c) {
-        double s = k.ae[c] * g(k.e[c]);
-        s += k.aw[c] * g(k.w[c]);
-        s += k.an[c] * g(k.n[c]);
-        s += k.as[c] * g(k.s[c]);
-        s += k.at[c] * f(k.t[c]);
-        s += k.ab[c] * g(k.b[c]);
-        if constexpr (Twelve) {
-            s += k.aee[c] * g(k.e[k.e[c]]);
-            s += k.aww[c] * g(k.w[k.w[c]]);
-            s += k.ann[c] * g(k.n[k.n[c]]);
-            s += k.ass[c] * g(k.s[k.s[c]]);
-            s += k.att[c] * f(k.t[k.t[c]]);
-            s += k.abb[c] * g(k.b[k.b[c]]);
-        }
-        f.Set(c, (s + k.src[c]) * inv[c]);
-    }
+    for (int c = hi; c >= lo; --c) f.Set(c, HybridSum<Twelve>(k, g, f, g, c) * inv[c]);
 }
 
 // Member 27: one region, barriers between the half-steps and after each iteration.
@@ -218,7 +209,7 @@ template <bool Twelve>
 void HybridChunks(int chunks, int n, int threads)
 {
     const EquationStencil k = CurrentStencil();
-    const int* bounds = ThreadCellBounds.data();
+    const int* bounds = ThreadCellBounds;
     for (int i = 0; i < n; ++i) {
         #pragma omp parallel num_threads(threads)
         {
@@ -312,8 +303,8 @@ void Dispatch(int start, int end, int n)
         return;
     case 31:
     case 33: {
-        const int chunks = ThreadSwitches[8] == 1 || NumThreads < 1 ? 1 : NumThreads;
-        SplitIntoColumnChunks(start, end, chunks);
+        const int chunks = ColumnChunkCount();
+        CutColumnChunks(start, end, chunks, ThreadCellBounds);
         PrepareHybrid(start, end);
         HybridChunks<Twelve>(chunks, n, RegionThreads());
         return;
@@ -331,17 +322,8 @@ void Dispatch(int start, int end, int n)
 
 int MoveBorderToColumnTop(int b, int end)
 {
-    for (int step = 0; step < NoLevels && b < end && Ccellt[b] > 0; ++step) ++b;
+    for (int step = 0; step < NoLevels && b > 0 && b < end && Ccellt[b] > 0; ++step) ++b;
     return b;
-}
-
-void SplitIntoColumnChunks(int start, int end, int chunks)
-{
-    SizeThreadCellBounds(chunks);
-    const int size = (end - start + 1) / chunks;
-    ThreadCellBounds[0] = start - 1;
-    for (int m = 1; m < chunks; ++m) ThreadCellBounds[m] = MoveBorderToColumnTop(start - 1 + m * size, end);
-    ThreadCellBounds[chunks] = end;
 }
 
 void ColumnHybridOnChunks(int chunks, int n, int threads)
@@ -358,7 +340,6 @@ void SolveWithThreads(int start, int end, int n)
     if (end < start || n < 1) return;
     Cf[0] = CfScratch[0] = 0.0;                          // a missing neighbour reads entry 0
     MirrorOutsideRange(start, end);
-    SizeThreadCellBounds(std::max(NumThreads, HybridChunks32));
     const bool sequential = SolverType < 27 || SolverType > 33 || (SolverType == 28 && ConvectionScheme[Equation] == 1);
     if (sequential) SequentialMember(start, end, n);
     else if (SolverType == 28) GaussSeidelPerShare(start, end, n);

@@ -11,10 +11,8 @@ void SolveWithThreads(int start, int end, int n);
 // Border b moved to the top cell of its column: at most NoLevels steps up while the cell has a
 // cell above, never beyond `end`.
 int MoveBorderToColumnTop(int b, int end);
-// Fills ThreadCellBounds[0..chunks] for members 31 and 33: chunk size (end - start + 1) / chunks,
-// inner borders moved to column tops, the last border `end`.
-void SplitIntoColumnChunks(int start, int end, int chunks);
-// n column-hybrid iterations on the chunks ThreadCellBounds[0..chunks], the chunks dealt to
+// n column-hybrid iterations on the chunks ThreadCellBounds[0..chunks] (members 31 and 33 cut
+// them by CutColumnChunks, solver/column_chunks.h), the chunks dealt to
 // `threads` threads in contiguous groups (forward pass) and in mirrored groups (backward pass);
 // CfScratch starts as a copy of Cf, CinvCap with fresh reciprocals.
 void ColumnHybridOnChunks(int chunks, int n, int threads);

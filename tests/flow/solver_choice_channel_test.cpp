@@ -107,6 +107,7 @@ protected:
         };
         run([] {});
         const std::vector<double> reference = Velocity();
+        RecordProperty("default solver", std::to_string(Iter) + " iterations");
         for (const auto& [name, set] : cases) {
             SCOPED_TRACE(name);
             run(set);

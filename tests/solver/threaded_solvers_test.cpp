@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "solver/column_chunks.h"
 #include "solver/point_solver.h"
 #include "solver/threaded_solvers.h"
 #include "solver_fixture.h"
@@ -70,8 +71,11 @@ TEST_F(SolverThreaded, EveryMemberReachesTheExactSolution)
                 SolverIterations[1] = 200;
                 for (int solve = 0; solve < 4; ++solve) SolveEquation();
                 EXPECT_LT(WorstError(), 1e-10);
-                for (int c = FirstCell; c <= LastCell; ++c)
-                    if (imposed_[c]) ASSERT_NEAR(exact_[c], Cf[c], 1e-14) << "imposed cell " << c;
+                for (int c = FirstCell; c <= LastCell; ++c) {
+                    if (imposed_[c]) {
+                        ASSERT_NEAR(exact_[c], Cf[c], 1e-14) << "imposed cell " << c;
+                    }
+                }
             }
 }
 
@@ -99,7 +103,7 @@ TEST_F(SolverThreaded, DeterministicMembersDoNotDependOnThreads)
         std::vector<double> first;
         for (int threads : {1, 2, 4}) {
             LaplaceBox();
-            SplitIntoColumnChunks(FirstCell, LastCell, chunks);
+            CutColumnChunks(FirstCell, LastCell, chunks, ThreadCellBounds);
             ColumnHybridOnChunks(chunks, 3, threads);
             const auto values = Values(Cf, 1, LastCell);
             if (first.empty()) first = values;
@@ -107,7 +111,7 @@ TEST_F(SolverThreaded, DeterministicMembersDoNotDependOnThreads)
         }
     }
     LaplaceBox();
-    SplitIntoColumnChunks(FirstCell, LastCell, 1);
+    CutColumnChunks(FirstCell, LastCell, 1, ThreadCellBounds);
     ColumnHybridOnChunks(1, 3, 1);
     const auto oneChunk = Values(Cf, 1, LastCell);
     for (int member : {31, 33}) {
@@ -163,7 +167,7 @@ TEST_F(SolverThreaded, SixteenChunksOverTenCells)
         NoCells = 30;
     };
     threeColumns();
-    SplitIntoColumnChunks(11, 20, 1);
+    CutColumnChunks(11, 20, 1, ThreadCellBounds);
     ColumnHybridOnChunks(1, 6, 1);
     const auto oneChunk = Values(Cf, 1, 30);
 
