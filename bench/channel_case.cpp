@@ -2,7 +2,9 @@
 // one flat-bed block of ni x nj columns with nk layers (0.5 m cells, 0.5 m deep) and a control file
 // that reads it and computes a fixed number of steady k-epsilon iterations (tasks U and W) with
 // 0.5 m/s mean velocity, bed roughness 0.02 m, only the bed a wall, and the timing stamps of F 1 P.
-// Usage: flumo_channel_case dir ni nj nk iterations threads
+// With the two optional values the case takes K 5 of the pressure correction and F 168 (the
+// multigrid rows of scripts/bench.sh), room for the coarse levels, and reports every iteration.
+// Usage: flumo_channel_case dir ni nj nk iterations threads [k5 f168]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,7 +53,12 @@ bool WriteUnstruc(const std::string& path, int ni, int nj, int nk)
     return std::fclose(f) == 0;
 }
 
-bool WriteControl(const std::string& path, int ni, int nj, int nk, int iterations, int threads)
+// K 5 of the pressure correction and F 168, with -1 for a case without them.
+struct Acceleration {
+    long k5 = -1, multigrid = -1;
+};
+
+bool WriteControl(const std::string& path, int ni, int nj, int nk, int iterations, int threads, Acceleration a)
 {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
@@ -62,7 +69,9 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
     std::fprintf(f, "G 1 %d %d %d 0\nG 3", ni + 2, nj + 2, nk + 1);
     for (int k = 0; k <= nk; ++k) std::fprintf(f, " %lf", double(k) / nk);
     std::fprintf(f, "\nW 1 50 1 %lf\n", Depth);
-    std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10, surfaces + 10, points + 10);
+    const long coarse = a.multigrid > 0 ? 2L * ni * nj + 100 : 0;   // column and 2 x 2 levels
+    std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10 + coarse, surfaces + 10, points + 10);
+    if (a.k5 >= 0) std::fprintf(f, "K 5 0 0 0 %ld 0 0\nF 168 %ld\nF 53 1 100 1 1\n", a.k5, a.multigrid);
     std::fprintf(f, "F 237 1 %lf\nF 237 2 %lf\nF 16 0.02\nF 70 1\n", q, q);
     std::fprintf(f, "K 1 %d\nF 206 %d\nF 1 P\nF 2 UW\n", iterations, threads);
     return std::fclose(f) == 0;
@@ -73,15 +82,17 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
 int main(int argc, char** argv)
 {
     long ni, nj, nk, iterations, threads;
-    if (argc != 7 || !ReadCount(argv[2], 2, 100000, ni) || !ReadCount(argv[3], 1, 100000, nj) ||
+    Acceleration a;
+    if ((argc != 7 && argc != 9) || !ReadCount(argv[2], 2, 100000, ni) || !ReadCount(argv[3], 1, 100000, nj) ||
         !ReadCount(argv[4], 1, 1000, nk) || !ReadCount(argv[5], 1, 1000000, iterations) ||
-        !ReadCount(argv[6], 0, 1024, threads) || ni * nj * nk > 100000000L) {
-        std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads\n");
+        !ReadCount(argv[6], 0, 1024, threads) || ni * nj * nk > 100000000L ||
+        (argc == 9 && (!ReadCount(argv[7], 0, 20, a.k5) || !ReadCount(argv[8], 0, 100, a.multigrid)))) {
+        std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads [k5 f168]\n");
         return 2;
     }
     const std::string dir = argv[1];
     if (!WriteUnstruc(dir + "/unstruc", int(ni), int(nj), int(nk)) ||
-        !WriteControl(dir + "/control", int(ni), int(nj), int(nk), int(iterations), int(threads))) {
+        !WriteControl(dir + "/control", int(ni), int(nj), int(nk), int(iterations), int(threads), a)) {
         std::fprintf(stderr, "flumo_channel_case: cannot write the case into %s\n", dir.c_str());
         return 1;
     }

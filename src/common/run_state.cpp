@@ -12,6 +12,7 @@ int ControlFileRead = 0, ReadingInput = 0, WritingOutput = 0, InFlowTask = 0;
 int InMorphologyTask = 0, InComponentsTask = 0, FlowTaskKind = 0, GridChangedFlag = 0;
 int UnstrucWithoutBlockSuffix = 0;
 char OutputTitle[200] = "";
+char FailedFlowStop[64] = "";
 
 double UpstreamInterfaceCoef[InterfaceBufferLength];
 double UpstreamInterfaceFluxes[InterfaceBufferLength];

@@ -21,6 +21,7 @@ extern int FlowTaskKind;                 // 1 during task W, 2 during task S, 0 
 extern int GridChangedFlag;              // set by the grid-change data sets
 extern int UnstrucWithoutBlockSuffix;    // 1 when F 2 holds 'A': unstruc is read without ".mpi%d"
 extern char OutputTitle[200];            // title of the next result write
+extern char FailedFlowStop[64];          // stop of a failed flow ("Solution diverged"), empty when none
 
 // Interface buffers towards the neighbouring blocks, 4000 doubles per row.
 constexpr int InterfaceBufferLength = 4000;

@@ -31,6 +31,7 @@ void ResetStore()
     InMorphologyTask = InComponentsTask = FlowTaskKind = GridChangedFlag = 0;
     UnstrucWithoutBlockSuffix = 0;
     OutputTitle[0] = '\0';
+    FailedFlowStop[0] = '\0';
     NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;

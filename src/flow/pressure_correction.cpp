@@ -21,6 +21,7 @@
 #include "geometry/metric.h"
 #include "solver/block_correction.h"
 #include "solver/equation_system.h"
+#include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 #include "solver/surface_fluxes.h"
 
@@ -438,7 +439,7 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     const int k = SolverAcceleration[4];
     const bool firstInner = InnerIter == 1, firstOfRun = InnerIter == 1 && Iter == 1;
     if (k >= 10 && k <= 12 && MultigridMode > 0 && (k == 10 || (k == 11 && firstInner) || (k == 12 && firstOfRun)))
-        Refuse("F 168 %d (multigrid correction)", MultigridMode);
+        ApplyMultigridCorrection();
     if (k >= 1 && k <= 3 && (k == 1 || (k == 2 && firstInner) || (k == 3 && firstOfRun))) ApplyBlockCorrection();
     TimingStamps[13] = omp_get_wtime();
     if (PressureCorrectionSpecial == 0) SolveEquation();

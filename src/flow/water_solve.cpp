@@ -22,6 +22,7 @@
 #include "frame/log.h"
 #include "frame/task_driver.h"
 #include "geometry/metric.h"
+#include "output/file_names.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -91,7 +92,7 @@ void ComputeActiveFluxes()
 // timeo starts empty; the name carries no block number, so rank 0 alone creates it.
 void CreateEmptyTimeo()
 {
-    if (ProcessRank != 0) return;
+    if (!WritesFile(false, "timeo")) return;
     FILE* f = std::fopen("timeo", "w");
     if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
     std::fclose(f);
@@ -461,8 +462,16 @@ void AfterInnerIterations(int used)
     UpdateSurfaceAfterIterations();
 }
 
+// A steady flow that used up its K 1 iterations above the convergence limit says so.
+void WarnIfNotConverged()
+{
+    if (FlagTSC != 0 || Transient() || CoarseGridLevels != 0 || IterationResidual < 0.001) return;
+    AppendToLog("Warning: no convergence after %d iterations, largest residual %e\n", Iter, IterationResidual);
+}
+
 int EndOfRun()
 {
+    WarnIfNotConverged();
     if (FileBlockNumber >= 1 && InterfacePressureCoupling == 8) Need(Steps.capBlockPressure, "CapBlockPressure")();
     if (FileBlockNumber < 1 || FlagTSC != 0) {
         ResetRelaxation();

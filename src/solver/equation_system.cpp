@@ -4,8 +4,6 @@
 // sweep, each with a fixed sweep count.
 #include "solver/equation_system.h"
 
-#include <cstdio>
-
 #include "common/grid_records.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -37,17 +35,6 @@ SolvedVariable::~SolvedVariable()
     Cf_old = savedCfOld_;
 }
 
-// Solver families that this build does not hold yet: a setting that selects one for the equation
-// being solved ends the run instead of being passed over.
-static void RefuseSolversNotInThisBuild()
-{
-    char what[120];
-    if (MultigridMode > 0) {
-        std::snprintf(what, sizeof what, "F 168 %d (multigrid correction)", MultigridMode);
-        NotAvailableInThisBuild(what);
-    }
-}
-
 // Every slice of FirstCell..LastCell swept at once, in place, n sweeps each; a cell next to
 // another slice reads that slice's values while its thread writes them (relaxed atomics).
 static void SweepSlicesAtOnce(int n)
@@ -67,7 +54,6 @@ void SolveEquation()
     if (Equation < 0 || Equation >= EquationSlots)
         FatalExit(1, " Solving equation", "Error in SolveEquation: equation %d, accepted 0 to %d\n", Equation,
                   EquationSlots - 1);
-    RefuseSolversNotInThisBuild();
     const int n = 3 * SolverIterations[Equation];
     if (Cf) Cf[0] = 0.0;                                 // a missing neighbour reads entry 0
 

@@ -285,3 +285,30 @@ TEST_F(SimpleSources, BadUCentralCoefficientEndsTheRunWithTheCellsReport)
 }
 
 }  // namespace
+
+// F 74 places the time term of a transient run before (0) or after (1 and 2) the under-relaxation:
+// on a lone cell with nothing else on its diagonal, the relaxed term gives r old + (1 - r) u and
+// the unrelaxed one the old value itself. F 74 2 keeps the term as 1 does; without it the cell
+// would have no central coefficient at all.
+TEST_F(SimpleSources, TimeTermOfEveryF74OrderReachesTheMomentumEquation)
+{
+    const struct { int order; double u; } cases[] = {{0, 0.8 * 0.3}, {1, 0.3}, {2, 0.3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.order);
+        ResetStore();
+        TimeStep = 1.0;                                  // transient: the old-value arrays exist
+        Allocate();
+        Box(1, 1, 1);
+        Geometry();
+        ResetFlowDriverState();                          // relaxation 0.8 for the velocities
+        WallLawType = 1;                                 // no wall friction on the diagonal
+        TurbulenceModel = 4;
+        ResidualNorm[1] = ResidualNorm[2] = ResidualNorm[3] = 1.0;
+        TransientTermOrder = k.order;
+        const int c = Cell(0, 0, 0);
+        Cu[c] = 0.0;
+        Cu_old[c] = 0.3;
+        ASSERT_FALSE(ExitCodeOf([] { SolveVelocityComponents(1); })) << Log();
+        EXPECT_NEAR(k.u, Cu[c], 1e-12);
+    }
+}

@@ -13,7 +13,7 @@ void BuildBoxChannel(const BoxChannel& box)
 {
     const long cells = long(box.ni) * box.nj * box.nk;
     const long points = long(box.ni + 1) * (box.nj + 1) * (box.nk + 1);
-    MaxCeller = int(cells + 2);
+    MaxCeller = int(cells + 2 + box.extraCells);
     MaxFlater = int(3 * cells + box.ni * box.nj + box.nj * box.nk + box.ni * box.nk + 10);
     MaxPoints = int(points + 10);
     NoGridLinesI = box.ni + 2;

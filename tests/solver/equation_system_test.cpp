@@ -1,6 +1,5 @@
 // SolveEquation's dispatch: fixed sweep counts, porous blocks, the coupled and sequential
-// switches, the refusal of solver families this build lacks, the thread slices, and the guard of
-// the solved-variable pointers.
+// switches, the thread slices, and the guard of the solved-variable pointers.
 #include <string>
 
 #include "common/grid_records.h"
@@ -120,28 +119,6 @@ TEST_F(SolverDispatch, CoupledModeSweepsFiveVariablesOnlyWithoutThreads)
         SolveEquation();
         EXPECT_EQ(threads == 0, Values(Cf, 1, 30) == cf);
         EXPECT_EQ(threads == 0, CfCoupled[2][15] != 0.0);
-    }
-}
-
-// A setting that selects a solver family this build lacks ends the run with a non-zero status and
-// a log line naming the data set and its value.
-TEST_F(SolverDispatch, RefusesSolverFamiliesNotInThisBuild)
-{
-    Allocate();
-    const struct { const char* name; const char* logged; int equation; void (*set)(); } cases[] = {
-        {"multigrid", "F 168 1", 4, [] { MultigridMode = 1; }},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        ResetStore();
-        Allocate();
-        ChainSystem();
-        Equation = k.equation;
-        k.set();
-        const auto code = ExitCodeOf([] { SolveEquation(); });
-        ASSERT_TRUE(code.has_value());
-        EXPECT_NE(0, *code);
-        EXPECT_NE(std::string::npos, Log().find(k.logged)) << Log();
     }
 }
 
