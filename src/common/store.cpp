@@ -22,6 +22,7 @@ void ResetStore()
     ReleaseGeodataArrays();
     ResetGridWorkState();
     ClearReaderState();
+    ClearInterfaceBuffers();
     ProcessRank = 0;
     ProcessCount = 1;
     FileBlockNumber = 0;
