@@ -11,7 +11,8 @@
 #               1,000,000-cell channel with one and three sizes, milliseconds per call
 #   sediment    one call of the suspended-sediment solver on a million cells and the bed-layer
 #               updates over the columns of the 1,000,000-cell channel
-#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel
+#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel, and the
+#               point update and smoothing (F 154 2) of the node levels over its nodes
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
