@@ -33,7 +33,7 @@ protected:
         for (int i = 0; i <= NoGridLinesI + 1; ++i)
             for (int j = 0; j <= NoGridLinesJ + 1; ++j) SetLevel(i, j, 10.0 * i + j);
     }
-    // Every node of the arrays: the listed level, else `rest`, in both slots unless copyKept.
+    // Every node of the arrays: the listed level, else `rest`, in both slots.
     static void ExpectLevels(const Nodes& expected, double rest)
     {
         for (int i = 0; i <= NoGridLinesI + 1; ++i)
@@ -78,6 +78,22 @@ TEST_F(BoundaryWaterLevels, ZeroGradientInJThenInI)
         for (int j = 1; j <= 4; ++j) EXPECT_EQ(expected.at({i, j}), Level(i, j)) << "node " << i << " " << j;
     EXPECT_EQ(Level(4, 2), Copy(4, 2));
     EXPECT_EQ(5.0, Level(0, 5));         // outside the block's nodes
+}
+
+// A block reaching array line 0: its column (0, 2) has an east neighbour and none to the west,
+// whose edge nodes (-1, 2) and (-1, 1) lie outside the arrays and are skipped.
+TEST_F(BoundaryWaterLevels, ZeroGradientReadsNothingOutsideTheArrays)
+{
+    Build(3, 3, 2);
+    BlockRecords[1].i1 = 1;
+    ColumnLevels[0][2][0] = Bottom(2, 2);
+    ColumnLevels[1][2][0] = Bottom(2, 3);
+    ColumnLevels[1][3][0] = ColumnLevels[1][1][0] = 0.0;
+    SetAllLevels(1.0);
+    BoundaryLevelMode = 1;
+    SetBoundaryWaterLevels(0.0);
+    EXPECT_EQ(1.0, Level(0, 2));
+    EXPECT_EQ(1.0, Level(0, 1));
 }
 
 TEST_F(BoundaryWaterLevels, ReferenceBandRaisesTheNodeLinesInsideTheBlock)
