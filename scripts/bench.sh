@@ -9,10 +9,13 @@
 #               convergence (or the largest residual at a cap), seconds per inner iteration, total
 #   bedconc     one call of concRijn and of the F 10 formulas E and Y over the bed cells of the
 #               1,000,000-cell channel with one and three sizes, milliseconds per call
-#   sediment    one call of the suspended-sediment solver on a million cells and the bed-layer
-#               updates over the columns of the 1,000,000-cell channel
+#   sediment    one call of the suspended-sediment solver on a million cells, the bed-layer
+#               updates over the columns of the 1,000,000-cell channel and one pass of the bed
+#               change to grid corners over its wet columns
 #   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel, and the
 #               point update and smoothing (F 154 2) of the node levels over its nodes
+#   blocks      the 200,000-cell channel on one process and split into two blocks on two
+#               processes (F 308), one thread each: seconds per inner iteration
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -84,7 +87,7 @@ convergence_row() {
   local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 cap=$6 threads=$7
   shift 7
   local cells=$((ni * nj * nk)) extra
-  extra=$(IFS=-; echo "$*")
+  extra=$(IFS=-; echo "$*" | tr -c 'A-Za-z0-9=.\n-' '_')
   local dir="$runs/$cells-$threads-$extra" start end status=0
   mkdir -p "$dir"
   "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$cap" "$threads" "$@"
@@ -119,12 +122,12 @@ multigrid_section() {
   for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2" \
       "K 5 11, F 168 2:11:2" "K 5 12, F 168 2:12:2"; do
     IFS=: read -r label k5 mg <<< "$row"
-    convergence_row "$runs" "$label" 100 10 20 "$small_cap" 8 "$k5" "$mg"
+    convergence_row "$runs" "$label" 100 10 20 "$small_cap" 8 "k5=$k5" "f168=$mg"
   done
-  convergence_row "$runs" "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 10 2
+  convergence_row "$runs" "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 k5=10 f168=2
   for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2"; do
     IFS=: read -r label k5 mg <<< "$row"
-    convergence_row "$runs" "$label" 250 40 20 "$large_cap" 8 "$k5" "$mg"
+    convergence_row "$runs" "$label" 250 40 20 "$large_cap" 8 "k5=$k5" "f168=$mg"
   done
   echo "Ran the multigrid rows with $build/flumo (at most $small_cap outer iterations at 20,000 cells, $large_cap at 200,000); the runs and their logs are in $runs"
 }
@@ -138,11 +141,12 @@ bedconc_section() {
 }
 
 sediment_section() {
-  build_targets sediment flumo_bench_suspended_sediment flumo_bed_layers_bench
+  build_targets sediment flumo_bench_suspended_sediment flumo_bed_layers_bench flumo_bench_bed_change_grid
   local dir
   dir=$(scratch_dir bench-sediment)
-  (cd "$dir" && "$build/bench/flumo_bench_suspended_sediment" && "$build/bench/flumo_bed_layers_bench")
-  echo "Ran the suspended-sediment solver and bed-layer benchmarks in $dir"
+  (cd "$dir" && "$build/bench/flumo_bench_suspended_sediment" && "$build/bench/flumo_bed_layers_bench" &&
+    "$build/bench/flumo_bench_bed_change_grid")
+  echo "Ran the suspended-sediment solver, bed-layer and bed-change-to-corners benchmarks in $dir"
 }
 
 surface_section() {
@@ -153,12 +157,39 @@ surface_section() {
   echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+# The 200,000-cell channel alone and as two blocks on two processes.
+blocks_section() {
+  build_targets flow flumo flumo_channel_case
+  local iterations=20 runs
+  runs=$(scratch_dir bench-blocks)
+  printf '%-10s %-10s %-17s %s\n' cells processes "inner iterations" "s/iteration"
+  for processes in 1 2; do
+    local dir="$runs/$processes" status=0 elapsed=0 t
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$iterations" 1 "blocks=$processes"
+    local launch=("$build/flumo")
+    [ "$processes" -gt 1 ] && launch=(mpiexec --oversubscribe -n "$processes" "$build/flumo")
+    (cd "$dir" && "${launch[@]}" > stdout.txt 2> stderr.txt) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "flumo ended with status $status in $dir; its logs are $dir/boogie.mpi*"
+      exit 1
+    fi
+    # the slowest block: slot 1 of the last iteration, seconds from the first inner iteration
+    for log in "$dir"/boogie.mpi*; do
+      t=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$log")
+      elapsed=$(awk -v a="$elapsed" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+    done
+    awk -v p="$processes" -v n="$iterations" -v t="$elapsed" 'BEGIN { printf "%-10d %-10d %-17d %.4f\n", 200000, p, n, t / (n - 1) }'
+  done
+  echo "Ran the block benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid bedconc sediment surface)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid bedconc sediment surface blocks)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | bedconc | sediment | surface) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid bedconc sediment surface all"; exit 1 ;;
+    throughput | multigrid | bedconc | sediment | surface | blocks) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid bedconc sediment surface blocks all"; exit 1 ;;
   esac
 done

@@ -19,6 +19,7 @@
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
+#include "physics/block_interfaces.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
@@ -445,7 +446,7 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     if (PressureCorrectionSpecial == 0) SolveEquation();
 
     TimingStamps[14] = omp_get_wtime();
-    if (InterfacePressureCoupling == 3) Refuse("F 316 %d (interface pressure relaxation, RelaxInterfacePressure)", 3);
+    if (InterfacePressureCoupling == 3) RelaxInterfacePressure();
     if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
         Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
     if (DebugDumpMode >= 1 && DebugDumpMode <= 99)

@@ -298,10 +298,6 @@ static void EnsureControlFile()
 
 int FlumoMain(int argc, char** argv)
 {
-    for (int k = 0; k < 3990; ++k) {
-        UpstreamInterfaceCoef[k] = UpstreamInterfaceFluxes[k] = DownstreamInterfaceFluxes[k] = 0.0;
-        for (int row = 1; row <= 6; ++row) UpstreamInterfaceValues[row][k] = 0.0;
-    }
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &ProcessRank);
     FileBlockNumber = ProcessRank + 1;

@@ -106,3 +106,15 @@ void SolveEquation()
     }
     SweepGaussSeidel(FirstCell, LastCell, n);
 }
+
+double* FlowField(int equation)
+{
+    switch (equation) {
+    case 1: return Cu;
+    case 2: return Cv;
+    case 3: return Cw;
+    case 5: return Ck;
+    case 6: return Ceps;
+    default: return nullptr;
+    }
+}
