@@ -15,7 +15,8 @@
 #   sediment    one call of the suspended-sediment solver on a million cells, the bed-layer
 #               updates over the columns of the 1,000,000-cell channel and one pass of the bed
 #               change to grid corners over its wet columns
-#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel
+#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel, and the
+#               point update and smoothing (F 154 2) of the node levels over its nodes
 #   blocks      the 200,000-cell channel on one process and split into two blocks on two
 #               processes (F 308), one thread each: seconds per inner iteration
 set -euo pipefail
