@@ -6,7 +6,8 @@
 # `scripts/bench.sh bedconc` runs only the bed-concentration benchmark (concRijn and the F 10
 # formulas E and Y, milliseconds per call); `scripts/bench.sh sediment` only the time of one
 # suspended-sediment solver call on a million cells and of the bed-layer updates over the columns
-# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities.
+# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities;
+# `scripts/bench.sh bedgrid` only one bed-level grid update with a rebuild on 200,000 cells.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -35,6 +36,17 @@ surface_bench() {
   echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
 }
 if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
+
+# Bed-grid section (scripts/bench.sh bedgrid runs only this): one bed-level grid update with a
+# rebuild (F 99 1) on the 200,000-cell channel, seconds per update and the share of the transfer.
+if [ "${1:-}" = "bedgrid" ]; then
+  cmake --build "$build" -j 3 --target flumo_bench_bed_grid_update > "$build/build-bedgrid.log" 2>&1 || { tail -50 "$build/build-bedgrid.log"; exit 1; }
+  scratch="$build/bench-bedgrid"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  "$build/bench/flumo_bench_bed_grid_update" "$scratch"
+  echo "Ran the bed-grid update benchmark; its grid log is $scratch/boogie.mpi1"
+  exit 0
+fi
 cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
 # scripts/bench.sh bedconc: only the bed-concentration lines (one call of concRijn, and of the
