@@ -42,3 +42,23 @@ inline int BottomCellAt(int i, int j)
     const double slot = ColumnLevels[i][j][0];
     return (slot >= 1.0 && slot < NoCells + 1.0) ? int(slot) : 0;
 }
+
+// Corner nodes of column (i, j) by slot: 0 NE (i, j), 1 SE (i, j - 1), 2 SW (i - 1, j - 1), 3 NW (i - 1, j).
+constexpr int CornerDi[4] = {0, 0, -1, -1};
+constexpr int CornerDj[4] = {0, -1, -1, 0};
+
+// Every column with a bottom cell of the treated blocks, in block order, i outer and j inner:
+// f(block record, i, j, bottom cell).
+template <class F>
+void ForEachTreatedColumn(F&& f)
+{
+    for (int nb = 1; nb <= NoBlocks; ++nb) {
+        const BlockRecord& r = BlockRecords[nb];
+        if (!IsTreatedBlock(r)) continue;
+        for (int i = r.i1; i <= r.i2; ++i)
+            for (int j = r.j1; j <= r.j2; ++j) {
+                const int c = OnStructuredMap(i - 1, j - 1) ? BottomCellAt(i, j) : 0;
+                if (c > 0) f(r, i, j, c);
+            }
+    }
+}

@@ -31,10 +31,6 @@ namespace {
 
 void Stamp(int slot) { TimingStamps[slot] = omp_get_wtime(); }
 
-// Corner slots 0 NE, 1 SE, 2 SW, 3 NW of column (i, j): the node of each slot.
-constexpr int CornerDi[4] = {0, 0, -1, -1};
-constexpr int CornerDj[4] = {0, -1, -1, 0};
-
 double MassOfBedVolume(double volume) { return volume * SolidFraction * 1000.0 * SedimentDensity; }
 
 // The corner distribution of one column: working cell, neighbours, areas, factors, limits and
@@ -427,18 +423,6 @@ void FinishGridUpdate(bool exchange, bool stamps)
     SuspVolumeDefect += (before - SuspendedVolumeOfActiveCells()) * 1000.0 * SedimentDensity;
 }
 
-template <class F>
-void ForEachTreatedColumn(F&& f)
-{
-    for (int nb = 1; nb <= NoBlocks; ++nb) {
-        const BlockRecord& r = BlockRecords[nb];
-        if (!IsTreatedBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j)
-                if (OnStructuredMap(i, j) && BottomCellAt(i, j) > 0) f(r, i, j, pointbed[i][j]);
-    }
-}
-
 // Erosion of a column relative to the thickness of its two bed layers.
 double ErosionRatio(int b)
 {
@@ -453,7 +437,8 @@ void UpdateBedGridPoints()
     if (DebugLetter == 'P') Stamp(37);
     Barea[0] = 0.0;
     if (BedSlopeCorrectionMode == 5) CallApplyBedSlopeCorrection();
-    ForEachTreatedColumn([](const BlockRecord& r, int i, int j, int b) {
+    ForEachTreatedColumn([](const BlockRecord& r, int i, int j, int) {
+        const int b = pointbed[i][j];
         if (b > 0 && Bcellt[b] > 0 && std::fabs(Bedmove[b]) > 1e-12) DistributeColumn(r, i, j, b);
     });
     if (DebugLetter == 'P') Stamp(38);

@@ -15,24 +15,6 @@
 
 namespace {
 
-// Corner nodes of column (i, j) in the order NE, SE, SW, NW.
-constexpr int CornerDi[4] = {0, 0, -1, -1};
-constexpr int CornerDj[4] = {0, -1, -1, 0};
-
-template <class F>
-void ForEachTreatedColumn(F&& f)
-{
-    for (int nb = 1; nb <= NoBlocks; ++nb) {
-        const BlockRecord& r = BlockRecords[nb];
-        if (!IsTreatedBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
-                const int c = OnStructuredMap(i, j) ? BottomCellAt(i, j) : 0;
-                if (c > 0 && OnStructuredMap(i - 1, j - 1)) f(r, i, j, c);
-            }
-    }
-}
-
 // Tilts the bed plane of column (i, j) to the angle whose cosine is x when it is steeper and every
 // corner has the erodible depth the tilt needs; the column keeps its mean bed level.
 void TiltColumn(int i, int j, double x)
