@@ -230,11 +230,15 @@ void MoveNode(int i, int j, double move)
     NodePlanes[1][i][j] += move;
 }
 
-// The node (i + di, j + dj) of the column of the bed cell of `cell`, in another block.
-void MoveNodeOfColumn(int cell, int di, int dj, double move)
+// The node (i + di, j + dj) of the column of the bed cell of `cell`, in another block. Blocks
+// that share a node line with column (i0, j0) share the node itself, which has its move already.
+void MoveNodeOfColumn(int i0, int j0, int cell, int di, int dj, double move)
 {
     const int b = cell > 0 ? Cbedcell[cell] : 0;
-    if (b > 0) MoveNode(Bkooi[b] + di, Bkooj[b] + dj, move);
+    if (b < 1) return;
+    const int i = Bkooi[b] + di, j = Bkooj[b] + dj;
+    const bool ownCorner = (i == i0 || i == i0 - 1) && (j == j0 || j == j0 - 1);
+    if (!ownCorner) MoveNode(i, j, move);
 }
 
 // Columns on a block edge: the nodes of the adjoining block that coincide with this column's
@@ -244,31 +248,31 @@ void MoveSharedNodes(const BlockRecord& r, const CornerShare& s)
     const ColumnNeighbours& n = s.nb;
     const double* M = s.M;
     if (s.i == r.i2) {
-        if (n.e) MoveNodeOfColumn(n.e, -1, 0, M[0]), MoveNodeOfColumn(n.e, -1, -1, M[1]);
+        if (n.e) MoveNodeOfColumn(s.i, s.j, n.e, -1, 0, M[0]), MoveNodeOfColumn(s.i, s.j, n.e, -1, -1, M[1]);
         else {
-            if (n.se && s.j > r.j1) MoveNodeOfColumn(n.se, -1, 0, M[1]);
-            if (n.ne && s.j < r.j2) MoveNodeOfColumn(n.ne, -1, -1, M[0]);
+            if (n.se && s.j > r.j1) MoveNodeOfColumn(s.i, s.j, n.se, -1, 0, M[1]);
+            if (n.ne && s.j < r.j2) MoveNodeOfColumn(s.i, s.j, n.ne, -1, -1, M[0]);
         }
     }
     if (s.j == r.j1) {
-        if (n.s) MoveNodeOfColumn(n.s, -1, 0, M[2]), MoveNodeOfColumn(n.s, 0, 0, M[1]);
+        if (n.s) MoveNodeOfColumn(s.i, s.j, n.s, -1, 0, M[2]), MoveNodeOfColumn(s.i, s.j, n.s, 0, 0, M[1]);
         else {
-            if (n.sw && s.i > r.i1) MoveNodeOfColumn(n.sw, 0, 0, M[2]);
-            if (n.se && s.i < r.i2) MoveNodeOfColumn(n.se, -1, 0, M[1]);
+            if (n.sw && s.i > r.i1) MoveNodeOfColumn(s.i, s.j, n.sw, 0, 0, M[2]);
+            if (n.se && s.i < r.i2) MoveNodeOfColumn(s.i, s.j, n.se, -1, 0, M[1]);
         }
     }
     if (s.i == r.i1) {
-        if (n.w) MoveNodeOfColumn(n.w, 0, 0, M[3]), MoveNodeOfColumn(n.w, 0, -1, M[2]);
+        if (n.w) MoveNodeOfColumn(s.i, s.j, n.w, 0, 0, M[3]), MoveNodeOfColumn(s.i, s.j, n.w, 0, -1, M[2]);
         else {
-            if (n.sw && s.j > r.j1) MoveNodeOfColumn(n.sw, 0, 0, M[2]);
-            if (n.nw && s.j < r.j2) MoveNodeOfColumn(n.nw, 0, -1, M[3]);
+            if (n.sw && s.j > r.j1) MoveNodeOfColumn(s.i, s.j, n.sw, 0, 0, M[2]);
+            if (n.nw && s.j < r.j2) MoveNodeOfColumn(s.i, s.j, n.nw, 0, -1, M[3]);
         }
     }
     if (s.j == r.j2) {
-        if (n.n) MoveNodeOfColumn(n.n, 0, -1, M[0]), MoveNodeOfColumn(n.n, -1, -1, M[3]);
+        if (n.n) MoveNodeOfColumn(s.i, s.j, n.n, 0, -1, M[0]), MoveNodeOfColumn(s.i, s.j, n.n, -1, -1, M[3]);
         else {
-            if (n.nw && s.i > r.i1) MoveNodeOfColumn(n.nw, 0, -1, M[3]);
-            if (n.ne && s.i < r.i2) MoveNodeOfColumn(n.ne, -1, -1, M[0]);
+            if (n.nw && s.i > r.i1) MoveNodeOfColumn(s.i, s.j, n.nw, 0, -1, M[3]);
+            if (n.ne && s.i < r.i2) MoveNodeOfColumn(s.i, s.j, n.ne, -1, -1, M[0]);
         }
     }
 }

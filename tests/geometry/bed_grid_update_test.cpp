@@ -99,6 +99,24 @@ TEST_F(BedGridUpdate, CornersAtTheirLimitPassTheChangeOnOrCountItAsDeficit)
     EXPECT_NE(std::string::npos, Log().find("Corner 4, move, factor, minmove = 0 1 0\n"));
 }
 
+TEST_F(BedGridUpdate, ColumnOnABlockEdgeCountsTheNeighbourBlockAndMovesASharedNodeOnce)
+{
+    // Two columns, each its own block, sharing node line 2.
+    Build(2, 1);
+    NoBlocks = 2;
+    BlockRecords[2] = BlockRecords[1];
+    BlockRecords[1].i2 = 2;
+    BlockRecords[2].i1 = 3;
+    Bedmove[Bed(1, 1)] = 0.1;
+    UpdateBedGridPoints();
+    // East corners: areas of both columns, 0.1 x 1 / 2; west corners: 0.1 x 1 / 1.
+    EXPECT_NEAR(0.05, Level(2, 2), 1e-15);
+    EXPECT_NEAR(0.05, Level(2, 1), 1e-15);
+    EXPECT_NEAR(0.1, Level(1, 1), 1e-15);
+    EXPECT_NEAR(0.1, Level(1, 2), 1e-15);
+    EXPECT_EQ(0.0, Level(3, 2));
+}
+
 TEST_F(BedGridUpdate, RiseIsLimitedToTheWaterDepthWithF163One)
 {
     Build(1, 1);
