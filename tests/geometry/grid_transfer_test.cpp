@@ -10,7 +10,11 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
+#include "geometry/column_index.h"
 #include "geometry/grid_transfer.h"
+#include "geometry/metric.h"
+#include "grid/grid_generator.h"
+#include "grid/grid_work_maps.h"
 #include "helpers/box_channel.h"
 #include "helpers/reader_fixture.h"
 #include "sediment/sediment_accounts.h"
@@ -270,6 +274,32 @@ TEST_F(GridTransfer, CheckReportsUnfilledColumnsAndSteepGradients)
     EXPECT_LT(east, west);
     EXPECT_EQ(std::string::npos, log.find("Error in extrapolation"));
     EXPECT_EQ(std::string::npos, log.find("choise"));
+}
+
+TEST_F(GridTransfer, RegenerationCarriesTheValuesThroughTheColumnIndex)
+{
+    // Two columns of five cells regenerated with three: mode 2 through the real call point.
+    Build(2, 1, 5);
+    for (int c = 1; c <= NoCells; ++c) OldCell(c, c, 0.0, 1.0);
+    BlockRecords[1].levels = 3;
+    SuspendedVolume[1] = 2.0;                  // 1 m3 of water per column at concentration 1
+    Unstructure();
+    metric();
+    RebuildColumnIndex();
+    ASSERT_EQ(0, GridRegenerated);
+    for (int b = 1; b <= 2; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(3, Bnocells[b]);
+        EXPECT_EQ(3, Bnocells_old[b]);
+        const int n = Bcellt[b], o = 5 * (b - 1) + 1;
+        EXPECT_DOUBLE_EQ(o, Cu[n]);              // old bottom cell
+        EXPECT_DOUBLE_EQ(o + 2, Cu[n + 1]);      // the middle old cell (x = 3)
+        EXPECT_DOUBLE_EQ(o + 4, Cu[n + 2]);      // old top cell
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(1.0, conc[1][n + k], 1e-12);
+            EXPECT_EQ(Cu[n + k], Cu_old[n + k]);
+        }
+    }
 }
 
 TEST_F(GridTransfer, NothingWithoutOldValues)
