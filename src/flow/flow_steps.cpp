@@ -19,6 +19,7 @@
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
 #include "solver/convection_diffusion.h"
+#include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
 
 FlowSteps Steps = BuiltInFlowSteps();
@@ -32,6 +33,7 @@ FlowSteps BuiltInFlowSteps()
     s.checkGridTopology = CheckGridTopology;
     s.setActiveRangeFromG25 = SetActiveRangeFromG25;
     s.computeSurfaceFluxes = ComputeSurfaceFluxes;
+    s.buildMultigridLevels = BuildMultigridLevels;
     s.boundary = boundary;
     s.solveVelocityComponents = [](int inner) { SolveVelocityComponents(inner, MomentumCaller::WaterFlowDriver); };
     s.solvePressureCorrection = [](int inner) { SolvePressureCorrection(inner, PressureStepCaller::WaterFlowDriver); };

@@ -27,6 +27,7 @@
 #include "solver/coefficient_checks.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
+#include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 #include "solver/surface_fluxes.h"
 
@@ -165,8 +166,7 @@ void AccelerateSolution(int n, int InnerIter)
     auto due = [&](int schedule) {
         return schedule == 0 || (schedule == 1 && InnerIter == 1) || (schedule == 2 && InnerIter == 1 && Iter == 1);
     };
-    if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10))
-        Refuse("F 168 %d (multigrid correction)", MultigridMode);
+    if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10)) ApplyMultigridCorrection();
     if (k >= 1 && k <= 3 && due(k - 1)) Refuse("K 5 %d (block correction of equation %d)", k, n);
 }
 

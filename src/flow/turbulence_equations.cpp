@@ -23,6 +23,7 @@
 #include "physics/wall_laws.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
+#include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 
 namespace {
@@ -41,12 +42,10 @@ void Refuse(const char* format, double value)
 }
 
 // Services of the step that this build does not hold end the run before anything is assembled.
-void RefuseServicesNotInThisBuild(int equation)
+void RefuseServicesNotInThisBuild()
 {
     if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
     if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
-    if (SolverAcceleration[equation] == 10 && MultigridMode > 0)
-        Refuse("F 168 %g (multigrid correction, ApplyMultigridCorrection)", MultigridMode);
     if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
 }
 
@@ -110,7 +109,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     const bool k = equation == 5;
     const int stamp = k ? 18 : 27;                       // first of the seven timing slots
     TimingStamps[stamp] = omp_get_wtime();
-    RefuseServicesNotInThisBuild(equation);
+    RefuseServicesNotInThisBuild();
 
     Equation = equation;
     const double alpha = caller == TurbulenceCaller::WaterFlowDriver ? (k ? RelaxK : RelaxEpsilon)
@@ -143,6 +142,8 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     AccumulateResidual(FirstCell, LastCell);
 
     TimingStamps[stamp + 4] = omp_get_wtime();
+    // only K 5 10 acts here: 11 and 12 are schedules of the momentum and pressure steps
+    if (SolverAcceleration[equation] == 10 && MultigridMode > 0) ApplyMultigridCorrection();
     SolveEquation();
     TimingStamps[stamp + 5] = omp_get_wtime();
     RaiseTo(phi, k ? MinimumK : MinimumEpsilon);

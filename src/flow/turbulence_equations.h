@@ -14,7 +14,7 @@ enum class TurbulenceCaller { Modular, WaterFlowDriver };
 // (F 96 1), the time term, the neighbour sums, the under-relaxation, the residual into
 // MaxResidual[equation] and the solve in place in Ck or Ceps. Afterwards k is at least MinimumK
 // (F 138) and epsilon at least 1e-16 in every cell of the range. Leaves Equation = equation, Cnut
-// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest
-// links, wind stress (F 52), the multigrid correction (K 5 10 with F 168) and the restriction of
-// nested solutions (F 261 3) are not in this build and end the run.
+// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest links, wind stress
+// (F 52) and the restriction of nested solutions (F 261 3) are not in this build and end the run.
+// K 5 10 with F 168 applies the multigrid correction before the solve.
 void SolveTurbulenceEquation(int equation, TurbulenceCaller caller = TurbulenceCaller::Modular);

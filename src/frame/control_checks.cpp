@@ -77,7 +77,7 @@ void CompleteSettingsAfterFirstPass()
     ReleaseLog();
     if (AllocateStructuredArrays() != 0) {
         ReopenLogOrExit();
-        FatalExit(-3, nullptr, "Could not allocate enough memory");
+        FatalExit(-3, nullptr, "Could not allocate enough memory\n");
     }
     ReopenLogOrExit();
 

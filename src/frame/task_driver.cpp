@@ -255,6 +255,7 @@ static void RunTask(char letter, int pass)
         CopyConcentrationsToOld();
         break;
     case 'X':
+        if (FailedFlowStop[0] != '\0') EndFailedRun();
         ExitProcess(0);
     default:                             // A, D, K, L, V, Y: the task alone
         Call(routine, letter, TaskName(letter));
@@ -281,6 +282,7 @@ void RunTasks()
     if (FlagTSC > 0 && TimeiDischargesInUse > 0 && NoMDataSets > 0)
         FatalExit(-6, nullptr, "Error: Sediment inflow can not be specified in both the timei file and\n"
                                "on the M data sets in the control file\n\n");
+    if (FailedFlowStop[0] != '\0') EndFailedRun();   // its results are written, but it is no success
 }
 
 // A missing control file is created holding "no values given\n" (by rank 0 alone).
@@ -296,10 +298,6 @@ static void EnsureControlFile()
 
 int FlumoMain(int argc, char** argv)
 {
-    for (int k = 0; k < 3990; ++k) {
-        UpstreamInterfaceCoef[k] = UpstreamInterfaceFluxes[k] = DownstreamInterfaceFluxes[k] = 0.0;
-        for (int row = 1; row <= 6; ++row) UpstreamInterfaceValues[row][k] = 0.0;
-    }
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &ProcessRank);
     FileBlockNumber = ProcessRank + 1;

@@ -45,10 +45,6 @@ static void RefuseSolversNotInThisBuild()
         std::snprintf(what, sizeof what, "K 5 %d (block correction of equation %d)", acceleration, Equation);
         NotAvailableInThisBuild(what);
     }
-    if (MultigridMode > 0) {
-        std::snprintf(what, sizeof what, "F 168 %d (multigrid correction)", MultigridMode);
-        NotAvailableInThisBuild(what);
-    }
     if (EpsilonVerticalLines == 1 && Equation == 6) {
         std::snprintf(what, sizeof what, "F 186 %d (vertical-line solver of epsilon)", EpsilonVerticalLines);
         NotAvailableInThisBuild(what);
@@ -109,4 +105,16 @@ void SolveEquation()
         return;
     }
     SweepGaussSeidel(FirstCell, LastCell, n);
+}
+
+double* FlowField(int equation)
+{
+    switch (equation) {
+    case 1: return Cu;
+    case 2: return Cv;
+    case 3: return Cw;
+    case 5: return Ck;
+    case 6: return Ceps;
+    default: return nullptr;
+    }
 }

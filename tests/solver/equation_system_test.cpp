@@ -131,7 +131,6 @@ TEST_F(SolverDispatch, RefusesSolverFamiliesNotInThisBuild)
     const struct { const char* name; const char* logged; int equation; void (*set)(); } cases[] = {
         {"threaded family", "F 164 25", 1, [] { SolverType = 25; NumThreads = 2; CoupledSolverMode = 1; }},
         {"block correction", "K 5 2", 1, [] { SolverAcceleration[1] = 2; }},
-        {"multigrid", "F 168 1", 4, [] { MultigridMode = 1; }},
         {"epsilon lines", "F 186 1", 6, [] { EpsilonVerticalLines = 1; }},
     };
     for (const auto& k : cases) {
