@@ -24,6 +24,7 @@
 #include "geometry/metric.h"
 #include "grid/grid_generator.h"
 #include "output/result_dispatcher.h"
+#include "sediment/bed_change_grid.h"
 #include "sediment/sediment_accounts.h"
 #include "solver/surface_fluxes.h"
 
@@ -110,21 +111,9 @@ void WeightCorners(CornerShare& s)
     const int method = BedCornerWeighting;
     const double T = s.A[0] + s.A[1] + s.A[2] + s.A[3];
     if (method >= 1 && method <= 4) {
-        double z[4], zmax = -1e300, zmin = 1e300;
-        for (int k = 0; k < 4; ++k) {
-            z[k] = NodeLevel(s.i + CornerDi[k], s.j + CornerDj[k]);
-            zmax = std::max(zmax, z[k]);
-            zmin = std::min(zmin, z[k]);
-        }
-        if (method == 4 && zmax == zmin) return;   // four equal corner levels: the areas stay
-        const double c = method == 1 ? 1.0 : method == 2 ? 0.5 : method == 3 ? 0.1 : 0.0;
-        const double inv = 1.0 / (zmax - zmin + 1e-20);
-        for (int k = 0; k < 4; ++k) {
-            double factor = (erosion ? zmax - z[k] : z[k] - zmin) * inv + c;
-            if (method == 4) factor = std::max(factor, 0.01);   // every move finite
-            s.A[k] *= factor;
-        }
-        ScaleToSum(s.A, T);
+        double z[4];
+        for (int k = 0; k < 4; ++k) z[k] = NodeLevel(s.i + CornerDi[k], s.j + CornerDj[k]);
+        WeightCornersByLevel(method, s.dz, z, s.A);   // level factors floored at 0.01: finite moves
     } else if (method == 5 || (method == 6 && erosion)) {
         int points[4];
         CornerPointsOf(s.w, points);

@@ -1,19 +1,21 @@
 // Sediment routines that the bed-level grid update and the bed-slope limiting call, and the
-// column-block rebuild of the coarse-level solver, reached through one table of entries. An
-// entry is null until the routine is part of the build; reaching a null entry ends the run with
-// the "not available in this build" message naming the routine and its data set.
+// column-block rebuild of the coarse-level solver, reached through one table of entries (tests
+// put doubles in). An entry is null while the routine is not part of the build; reaching a null
+// entry ends the run with the "not available in this build" message naming the routine and its
+// data set.
 #pragma once
 
+#include "sediment/bed_change_grid.h"
+
 struct BedUpdateServices {
-    void (*ApplyBedChangeToGridCorners)(int i, int j, int b, int i1, int i2, int j1, int j2) = nullptr;
-    void (*ApplyBedSlopeCorrection)() = nullptr;
-    void (*LowerBedAtBlockEdges)() = nullptr;
+    void (*ApplyBedChangeToGridCorners)(int i, int j, int b, int i1, int i2, int j1, int j2) =
+        ::ApplyBedChangeToGridCorners;
+    void (*ApplyBedSlopeCorrection)() = ::ApplyBedSlopeCorrection;
+    void (*LowerBedAtBlockEdges)() = ::LowerBedAtBlockEdges;
     void (*MoveBedMaterial)(int b1, int b2, int b3, int b4, int r3, int r4, double x, int i, int j, int i2,
-                            int j2) = nullptr;
-    void (*RemoveBedMaterial)(int b, double x) = nullptr;
-    void (*AddBedMaterial)(int b, double x) = nullptr;
-    void (*ComputeBankStability)() = nullptr;
-    void (*RebuildColumnBlock)() = nullptr;
+                            int j2) = ::MoveBedMaterial;
+    void (*ComputeBankStability)() = nullptr;   // bank stability (F 266) is not built yet
+    void (*RebuildColumnBlock)() = nullptr;     // column blocks (F 152) are not built yet
 };
 
 extern BedUpdateServices BedServices;

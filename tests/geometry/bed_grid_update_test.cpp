@@ -213,11 +213,10 @@ TEST_F(BedGridUpdate, SedimentRoutinesNotInThisBuildAreRefused)
         std::function<void()> run;
         const char* routine;
     } cases[] = {
-        {[] { LowerEdgeBed = 1; }, UpdateBedGridPoints, "(LowerBedAtBlockEdges) is not available in this build"},
-        {[] { BedSlopeCorrectionMode = 5; }, UpdateBedGridPointsAveraged, "(ApplyBedSlopeCorrection) is not available"},
-        {[] { BankStabilityMode = 1; }, UpdateBedGridPoints, "(ComputeBankStability) is not available"},
+        {[] { BankStabilityMode = 1; }, UpdateBedGridPoints, "(ComputeBankStability) is not available in this build"},
         {[] { CoarseGridLevels = 1; Iter = 1; }, UpdateBedGridPoints, "(RebuildColumnBlock) is not available"},
-        {[] { Bedmove[1] = 0.1; }, UpdateBedGridPointsByLines, "(ApplyBedChangeToGridCorners) is not available"},
+        {[] { LowerEdgeBed = 1; BedServices.LowerBedAtBlockEdges = nullptr; }, UpdateBedGridPointsAveraged,
+         "(LowerBedAtBlockEdges) is not available"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.routine);
