@@ -19,6 +19,8 @@
 #               point update and smoothing (F 154 2) of the node levels over its nodes
 #   blocks      the 200,000-cell channel on one process and split into two blocks on two
 #               processes (F 308), one thread each: seconds per inner iteration
+#   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
+#               seconds per update and the share of the transfer onto the new grid
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -231,12 +233,20 @@ blocks_section() {
   echo "Ran the block benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
 }
 
+bedgrid_section() {
+  build_targets bedgrid flumo_bench_bed_grid_update
+  local dir
+  dir=$(scratch_dir bench-bedgrid)
+  "$build/bench/flumo_bench_bed_grid_update" "$dir"
+  echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | solvers | bedconc | sediment | surface | blocks) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks all"; exit 1 ;;
+    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid all"; exit 1 ;;
   esac
 done
