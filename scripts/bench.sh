@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Benchmark of the steady turbulent channel: about 20,000, 200,000 and 1,000,000 cells, a fixed
-# number of k-epsilon iterations, on one thread and on eight (F 206). Prints per run the cells,
-# the inner iterations, seconds per inner iteration (from the F 1 P timing stamps, without reading
-# the grid), cell-iterations per second, peak resident memory and bytes per cell. Not a test.
-# `scripts/bench.sh bedconc` runs only the bed-concentration benchmark (concRijn and the F 10
-# formulas E and Y, milliseconds per call); `scripts/bench.sh sediment` only the time of one
-# suspended-sediment solver call on a million cells and of the bed-layer updates over the columns
-# of the 1,000,000-cell channel; `scripts/bench.sh surface` only the free-surface column quantities;
-# `scripts/bench.sh sediment-loop` only task S with the flow held (F 68 2), seconds per time step.
+# Benchmarks that print figures (not tests). `scripts/bench.sh [section ...]` runs the named
+# sections in order; without one it runs `throughput`, with `all` every section:
+#   throughput  the steady turbulent channel at about 20,000, 200,000 and 1,000,000 cells, a fixed
+#               number of k-epsilon iterations on one thread and on eight (F 206): seconds per
+#               inner iteration (F 1 P stamps, without reading the grid), cell-iterations per
+#               second, peak resident memory and bytes per cell
+#   multigrid   the channel with K 5 of the pressure correction and F 168: outer iterations to
+#               convergence (or the largest residual at a cap), seconds per inner iteration, total
+#   solvers     the 200,000-cell channel per linear-solver setting (F 164, K 5 1 and 3 of the
+#               pressure correction, F 186) on one thread and on eight, at most
+#               BENCH_SOLVER_ITERATIONS (150) outer iterations: the same figures
+#   bedconc     one call of concRijn and of the F 10 formulas E and Y over the bed cells of the
+#               1,000,000-cell channel with one and three sizes, milliseconds per call
+#   sediment    one call of the suspended-sediment solver on a million cells, the bed-layer
+#               updates over the columns of the 1,000,000-cell channel and one pass of the bed
+#               change to grid corners over its wet columns
+#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel, and the
+#               point update and smoothing (F 154 2) of the node levels over its nodes
+#   blocks      the 200,000-cell channel on one process and split into two blocks on two
+#               processes (F 308), one thread each: seconds per inner iteration
+#   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
+#               seconds per update and the share of the transfer onto the new grid
+#   sediment-loop  task S with the flow held (F 68 2) on the flow of 20 k-epsilon iterations of the
+#               200,000-cell channel, one and three sizes, 8 threads: seconds per time step from
+#               the wall-clock difference of 6 and 1 steps
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -25,33 +41,223 @@ build="$top/build-bench"
 mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFLUMO_TESTS=OFF > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 
-# Surface section (scripts/bench.sh surface runs only this): ComputeFroudeAndDepth over the
-# columns of the 1,000,000-cell channel, milliseconds per call.
-surface_bench() {
-  cmake --build "$build" -j "$(nproc)" --target flumo_bench_surface_columns > "$build/build-surface.log" 2>&1 || { tail -50 "$build/build-surface.log"; exit 1; }
-  local dir="$build/bench-surface"
+# Builds the named targets into build-bench; the log of a failed build is shown.
+build_targets() {
+  local log="$build/build-$1.log"
+  shift
+  cmake --build "$build" -j "$(nproc)" --target "$@" > "$log" 2>&1 || { tail -50 "$log"; exit 1; }
+}
+
+# A fresh scratch directory below build-bench.
+scratch_dir() {
+  local dir="$build/$1"
   rm -rf "$dir"
   mkdir -p "$dir"
+  echo "$dir"
+}
+
+throughput_section() {
+  build_targets flow flumo flumo_channel_case
+  local iterations=20 runs
+  runs=$(scratch_dir bench-runs)
+  printf '%-10s %-8s %-17s %-14s %-18s %-14s %s\n' cells threads "inner iterations" "s/iteration" "cell-iterations/s" "peak RSS MB" "bytes/cell"
+  # columns along, columns across, layers
+  for size in "100 10 20" "250 40 20" "500 100 20"; do
+    local ni nj nk cells
+    read -r ni nj nk <<< "$size"
+    cells=$((ni * nj * nk))
+    for threads in 1 8; do
+      local dir="$runs/$cells-$threads" status=0 elapsed kbytes
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$iterations" "$threads"
+      (cd "$dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
+      if [ "$status" -ne 0 ]; then
+        echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+        exit 1
+      fi
+      # slot 1 of the last iteration: seconds from the start of the first inner iteration
+      elapsed=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$dir/boogie.mpi1")
+      kbytes=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt")
+      awk -v cells="$cells" -v threads="$threads" -v n="$iterations" -v t="$elapsed" -v kb="$kbytes" 'BEGIN {
+        per = t / (n - 1)
+        printf "%-10d %-8d %-17d %-14.4f %-18.3e %-14.1f %.0f\n", cells, threads, n, per, cells / per, kb / 1024, kb * 1024 / cells
+      }'
+    done
+  done
+  echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+# One run of the channel to convergence or to a cap of outer iterations: label, columns along,
+# across, layers, cap, threads, then the case writer's further arguments (K 5, F 168, ...).
+# Prints the label, threads, cells, outer iterations, "converged" or the largest residual at the
+# cap, seconds per inner iteration (F 1 P stamps) and the total seconds of the flumo process.
+convergence_row() {
+  local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 cap=$6 threads=$7
+  shift 7
+  local cells=$((ni * nj * nk)) extra
+  extra=$(IFS=-; echo "$*" | tr -c 'A-Za-z0-9=.\n-' '_')
+  local dir="$runs/$cells-$threads-$extra"
+  mkdir -p "$dir"
+  "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$cap" "$threads" "$@"
+  run_convergence_case "$dir" "$label" "$threads" "$cells"
+}
+
+# Runs the case written into dir and prints its convergence line (label, threads, cells).
+run_convergence_case() {
+  local dir=$1 label=$2 threads=$3 cells=$4 start end status=0
+  start=$(date +%s.%N)
+  (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
+  end=$(date +%s.%N)
+  if [ "$status" -ne 0 ]; then
+    echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+    exit 1
+  fi
+  awk -v label="$label" -v threads="$threads" -v cells="$cells" -v start="$start" -v end="$end" '
+    $1 == "Iter:" { it = $2 + 0; r = 0; for (k = 4; k <= 9; ++k) if ($k + 0 > r) r = $k + 0 }
+    $1 == "OpenMP" && $2 == "1" { t = $4 + 0 }
+    /^Solution converged/ { done = 1 }
+    END {
+      res = done ? "converged" : sprintf("%.2e", r)
+      printf "%-26s %-8d %-9d %-18d %-16s %-18.4f %.1f\n", label, threads, cells, it, res, t / (it > 1 ? it - 1 : 1), end - start
+    }' "$dir/boogie.mpi1"
+}
+
+convergence_header() {
+  printf '%-26s %-8s %-9s %-18s %-16s %-18s %s\n' label threads cells "outer iterations" "largest residual" \
+    "s/inner iteration" "total s"
+}
+
+# Multigrid rows: K 5 of the pressure correction with F 168 (K 5 0 is the point solver alone).
+multigrid_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs small_cap=4000 large_cap=600
+  runs=$(scratch_dir bench-multigrid)
+  convergence_header
+  for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2" \
+      "K 5 11, F 168 2:11:2" "K 5 12, F 168 2:12:2"; do
+    IFS=: read -r label k5 mg <<< "$row"
+    convergence_row "$runs" "$label" 100 10 20 "$small_cap" 8 "k5=$k5" "f168=$mg"
+  done
+  convergence_row "$runs" "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 k5=10 f168=2
+  for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2"; do
+    IFS=: read -r label k5 mg <<< "$row"
+    convergence_row "$runs" "$label" 250 40 20 "$large_cap" 8 "k5=$k5" "f168=$mg"
+  done
+  echo "Ran the multigrid rows with $build/flumo (at most $small_cap outer iterations at 20,000 cells, $large_cap at 200,000); the runs and their logs are in $runs"
+}
+
+# Solver rows on the 250 x 40 x 20 channel: a label, then the control lines that differ from the
+# channel case, separated by "|"; further solver settings are further entries of the same kind.
+solver_rows=(
+  "point Gauss-Seidel|"
+  "F 164 27 Jacobi, barriers|F 164 27"
+  "F 164 29 Jacobi, regions|F 164 29"
+  "F 164 30 hybrid, shares|F 164 30"
+  "F 164 31 hybrid, chunks|F 164 31"
+  "F 164 32 hybrid, 16 chunks|F 164 32"
+  "F 164 33 hybrid, chunks|F 164 33"
+  "K 5 1 on p'|K 5 0 0 0 1 0 0"
+  "K 5 3 on p'|K 5 0 0 0 3 0 0"
+  "F 186 1 epsilon lines|F 186 1"
+)
+
+# Every solver row on one thread and on eight, to a fixed cap of outer iterations: the point
+# solver needs over 20,000 on this grid.
+solvers_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_SOLVER_ITERATIONS:-150} n=0 row label lines threads dir
+  runs=$(scratch_dir bench-solvers)
+  convergence_header
+  for row in "${solver_rows[@]}"; do
+    label=${row%%|*}
+    lines=${row#*|}
+    n=$((n + 1))
+    for threads in 1 8; do
+      dir="$runs/$n-$threads"
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$cap" "$threads"
+      # every iteration reported (F 53 first value 1), so the log names the one that converged
+      { echo "F 53 1 100 1 1"; [ -n "$lines" ] && tr '|' '\n' <<< "$lines"; } >> "$dir/control"
+      run_convergence_case "$dir" "$label" "$threads" 200000
+    done
+  done
+  echo "Ran the solver rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
+}
+
+bedconc_section() {
+  build_targets bedconc flumo_bench_bed_concentration
+  local dir
+  dir=$(scratch_dir bench-bedconc)
+  (cd "$dir" && "$build/bench/flumo_bench_bed_concentration")
+  echo "Ran the bed-concentration benchmark (concRijn, F 10 E and Y); its log is $dir/boogie.mpi1"
+}
+
+sediment_section() {
+  build_targets sediment flumo_bench_suspended_sediment flumo_bed_layers_bench flumo_bench_bed_change_grid
+  local dir
+  dir=$(scratch_dir bench-sediment)
+  (cd "$dir" && "$build/bench/flumo_bench_suspended_sediment" && "$build/bench/flumo_bed_layers_bench" &&
+    "$build/bench/flumo_bench_bed_change_grid")
+  echo "Ran the suspended-sediment solver, bed-layer and bed-change-to-corners benchmarks in $dir"
+}
+
+surface_section() {
+  build_targets surface flumo_bench_surface_columns
+  local dir
+  dir=$(scratch_dir bench-surface)
   "$build/bench/flumo_bench_surface_columns" "$dir"
   echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
 }
-if [ "${1:-}" = "surface" ]; then surface_bench; exit 0; fi
-cmake --build "$build" -j "$(nproc)" --target flumo flumo_channel_case > "$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 
-# Sediment-loop section (scripts/bench.sh sediment-loop runs only this): task S with F 68 2 on the
-# flow of 20 k-epsilon iterations of the 200,000-cell channel, one and three sizes, 8 threads;
-# seconds per time step from the wall-clock difference of 6 and 1 steps.
-sediment_loop_bench() {
-  local dir="$build/bench-sediment-loop"
-  rm -rf "$dir" && mkdir -p "$dir/flow"
+# The 200,000-cell channel alone and as two blocks on two processes.
+blocks_section() {
+  build_targets flow flumo flumo_channel_case
+  local iterations=20 runs
+  runs=$(scratch_dir bench-blocks)
+  printf '%-10s %-10s %-17s %s\n' cells processes "inner iterations" "s/iteration"
+  for processes in 1 2; do
+    local dir="$runs/$processes" status=0 elapsed=0 t
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$iterations" 1 "blocks=$processes"
+    local launch=("$build/flumo")
+    [ "$processes" -gt 1 ] && launch=(mpiexec --oversubscribe -n "$processes" "$build/flumo")
+    (cd "$dir" && "${launch[@]}" > stdout.txt 2> stderr.txt) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "flumo ended with status $status in $dir; its logs are $dir/boogie.mpi*"
+      exit 1
+    fi
+    # the slowest block: slot 1 of the last iteration, seconds from the first inner iteration
+    for log in "$dir"/boogie.mpi*; do
+      t=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$log")
+      elapsed=$(awk -v a="$elapsed" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+    done
+    awk -v p="$processes" -v n="$iterations" -v t="$elapsed" 'BEGIN { printf "%-10d %-10d %-17d %.4f\n", 200000, p, n, t / (n - 1) }'
+  done
+  echo "Ran the block benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+bedgrid_section() {
+  build_targets bedgrid flumo_bench_bed_grid_update
+  local dir
+  dir=$(scratch_dir bench-bedgrid)
+  "$build/bench/flumo_bench_bed_grid_update" "$dir"
+  echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
+}
+
+sediment_loop_section() {
+  build_targets sediment-loop flumo flumo_channel_case
+  local dir
+  dir=$(scratch_dir bench-sediment-loop)
+  mkdir -p "$dir/flow"
   "$build/bench/flumo_channel_case" "$dir/flow" 250 40 20 20 8
   sed -i 's/^F 2 UW$/F 2 UWM/' "$dir/flow/control"
   (cd "$dir/flow" && "$build/flumo" > stdout.txt) || { echo "the flow run failed; its log is $dir/flow/boogie.mpi1"; exit 1; }
   printf '%-10s %-6s %-8s %-8s %s\n' cells sizes threads steps "s/time step"
+  local sizes
   for sizes in 1 3; do
-    local per=()
+    local per=() steps
     for steps in 1 6; do
-      local run="$dir/s$sizes-k$steps"
+      local run="$dir/s$sizes-k$steps" s start end
       mkdir -p "$run"
       cp "$dir/flow/unstruc" "$dir/flow/result" "$run/"
       sed -e 's/^F 2 UWM$/F 2 URS/' -e "s/^K 1 .*/K 1 $steps/" -e "s/^G 1 \([0-9]*\) \([0-9]*\) \([0-9]*\) 0$/G 1 \1 \2 \3 $sizes/" \
@@ -61,7 +267,6 @@ sediment_loop_bench() {
           "$(awk -v n="$sizes" -v s="$s" 'BEGIN { f = int(10 / n) / 10; printf "%.1f", s < n ? f : 1 - (n - 1) * f }')" >> "$run/control"
       done
       printf 'F 37 2\nF 64 30\nF 68 2\nF 33 10.0 5\n' >> "$run/control"
-      local start end
       start=$(date +%s.%N)
       (cd "$run" && "$build/flumo" > stdout.txt) || { echo "task S failed; its log is $run/boogie.mpi1"; exit 1; }
       end=$(date +%s.%N)
@@ -71,59 +276,14 @@ sediment_loop_bench() {
   done
   echo "Ran task S with F 68 2 on the benchmark channel; the runs are in $dir"
 }
-if [ "${1:-}" = "sediment-loop" ]; then sediment_loop_bench; exit 0; fi
 
-# scripts/bench.sh bedconc: only the bed-concentration lines (one call of concRijn, and of the
-# F 10 formulas E and Y, over the bed cells of the 1,000,000-cell channel with one and three
-# sizes), run in a scratch directory.
-if [ "${1:-}" = "bedconc" ]; then
-  cmake --build "$build" -j "$(nproc)" --target flumo_bench_bed_concentration > "$build/build-bedconc.log" 2>&1 || { tail -50 "$build/build-bedconc.log"; exit 1; }
-  scratch="$build/bench-bedconc"
-  rm -rf "$scratch" && mkdir -p "$scratch"
-  (cd "$scratch" && "$build/bench/flumo_bench_bed_concentration")
-  echo "Ran the bed-concentration benchmark (concRijn, F 10 E and Y) with $build/bench/flumo_bench_bed_concentration; its log is $scratch/boogie.mpi1"
-  exit 0
-fi
-
-# scripts/bench.sh sediment: one call of the suspended-sediment solver on a million cells.
-if [ "${1:-}" = "sediment" ]; then
-  cmake --build "$build" -j "$(nproc)" --target flumo_bench_suspended_sediment flumo_bed_layers_bench > "$build/build-sediment.log" 2>&1 || { tail -50 "$build/build-sediment.log"; exit 1; }
-  "$build/bench/flumo_bench_suspended_sediment"
-  scratch="$build/bench-sediment"
-  rm -rf "$scratch" && mkdir -p "$scratch"
-  (cd "$scratch" && "$build/bench/flumo_bed_layers_bench")
-  echo "Ran the suspended-sediment solver benchmark with $build/bench/flumo_bench_suspended_sediment"
-  exit 0
-fi
-
-iterations=20
-runs="$build/bench-runs"
-rm -rf "$runs"
-mkdir -p "$runs"
-printf '%-10s %-8s %-17s %-14s %-18s %-14s %s\n' cells threads "inner iterations" "s/iteration" "cell-iterations/s" "peak RSS MB" "bytes/cell"
-# columns along, columns across, layers
-for size in "100 10 20" "250 40 20" "500 100 20"; do
-  read -r ni nj nk <<< "$size"
-  cells=$((ni * nj * nk))
-  for threads in 1 8; do
-    dir="$runs/$cells-$threads"
-    mkdir -p "$dir"
-    "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$iterations" "$threads"
-    status=0
-    (cd "$dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
-    if [ "$status" -ne 0 ]; then
-      echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
-      exit 1
-    fi
-    # slot 1 of the last iteration: seconds from the start of the first inner iteration
-    elapsed=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$dir/boogie.mpi1")
-    kbytes=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt")
-    awk -v cells="$cells" -v threads="$threads" -v n="$iterations" -v t="$elapsed" -v kb="$kbytes" 'BEGIN {
-      per = t / (n - 1)
-      printf "%-10d %-8d %-17d %-14.4f %-18.3e %-14.1f %.0f\n", cells, threads, n, per, cells / per, kb / 1024, kb * 1024 / cells
-    }'
-  done
+sections=("$@")
+[ ${#sections[@]} -eq 0 ] && sections=(throughput)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop)
+for section in "${sections[@]}"; do
+  case "$section" in
+    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
+    sediment-loop) sediment_loop_section ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop all"; exit 1 ;;
+  esac
 done
-echo "Ran the turbulent channel benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
-surface_bench
-sediment_loop_bench

@@ -19,6 +19,7 @@ echo "Last iterations:"
 grep -E '^Iter: ' boogie.mpi1 | tail -n 5 || echo "  (no iteration was reported)"
 grep -E 'Solution converged' boogie.mpi1 | tail -n 1 || true
 echo "Files written: $(ls | tr '\n' ' ')"
+[ -f ParaView3U.vtk ] && echo "Open $run/ParaView3U.vtk in ParaView (File, Open); bed slope B is in degrees"
 echo "Ran examples/channel in $run (exit status $status); its log is $run/boogie.mpi1"
 [ "$status" -eq 0 ] || exit $status
 

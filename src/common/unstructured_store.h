@@ -141,7 +141,8 @@ extern double** Cstress;                 // [0..12], F 248: stresses and forces 
 extern double** SWState;                 // [0..2], F 311: shallow-water state h, hu, hv
 extern double** SWFluxX;                 // [0..2]: its fluxes in x
 extern double** SWFluxY;                 // [0..2]: its fluxes in y
-extern int** Cmultigrid;                 // [cell][0..4] (or [0..1] with F 152 = 2): multigrid link record
+extern int** Cmultigrid;                 // [cell][0..4] (or [0..1] with F 152 = 2 alone): multigrid link record
+extern int NoMultigridLevels;            // F 168: multigrid levels built, the fine grid counted as level 1
 
 // Per cell, neighbour lists [cell][0..NoLevels-1] of a non-conforming side (F 137).
 extern int** CnbListS;                   // the neighbour cells
@@ -215,7 +216,8 @@ extern int** SteepColumn;
 extern int** CellJumpI;                  // F 64 = 9
 extern int** CellJumpJ;
 extern int** NodeJumpMin;
-extern int*** CellIndexMap;              // [i][j][0..max(NoLevels, MultigridMode)+1]: cells of a column
+extern int*** CellIndexMap;              // [i][j][0..CellIndexMapDepth-1]: cells of a column, coarse cells of a level
+extern int CellIndexMapDepth;            // entries per column of CellIndexMap (max(NoLevels, MultigridMode) + 2)
 extern int*** PointIndexMap;             // [i][j][0..NoLevels+1], F 64 = 14 or 15: points of a node
 
 // Grid-line work arrays, max(NoGridLinesI + 2, NoGridLinesJ + 2, NoLevels + 2) entries.

@@ -17,6 +17,7 @@
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
+#include "output/file_names.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -109,7 +110,7 @@ void ReportResiduals(int inner)
         }
     }
     // vesmik has no block number: the process of rank 0 writes it.
-    if (ResidualFileFlag == 1 && ProcessRank == 0)
+    if (ResidualFileFlag == 1 && WritesFile(false, "vesmik"))
         if (FILE* f = std::fopen("vesmik", "a")) {
             std::fprintf(f, "%d %lf %lf %lf %lf %lf %lf\n", Iter, r[1], r[2], r[3], r[4], r[5], r[6]);
             std::fclose(f);
@@ -208,11 +209,13 @@ int ReportIterationResiduals(int InnerIter)
         AppendToLog("Solution diverged after %d inner and %d outer iterations\n", InnerIter, Iter);
         AppendToLog("Max residual is %le\n", ResMax);
         Stop("Solution diverged  ", true);
+        RecordFailedFlow("Solution diverged");
         CallReportDivergence();
         return 1;
     }
     if (verdict.continuityError) {
         AppendToLog("Error in continuity, WaterSolve. Defect = %lf l/s\n", Cont);
+        RecordFailedFlow("Error in continuity");
         return Stop("Error in continuity  ", true);
     }
     if (verdict.debugStop) {

@@ -1,7 +1,8 @@
 // The iteration monitor: after every inner iteration it reduces the six flow residuals to one,
 // writes the residual lines of the log and of vesmik, and decides whether the flow run goes on,
 // is flushed back to the saved fields, or stops as converged, diverged, with a continuity error
-// or for a debug dump.
+// or for a debug dump. A diverged or continuity stop is recorded (RecordFailedFlow): the later
+// tasks run, and the run then ends with a non-zero status.
 #pragma once
 
 extern double ResMax;                    // largest of MaxResidual[1..6], over all processes

@@ -24,9 +24,11 @@
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
 #include "physics/wall_laws.h"
+#include "solver/block_correction.h"
 #include "solver/coefficient_checks.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
+#include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 #include "solver/surface_fluxes.h"
 
@@ -165,9 +167,8 @@ void AccelerateSolution(int n, int InnerIter)
     auto due = [&](int schedule) {
         return schedule == 0 || (schedule == 1 && InnerIter == 1) || (schedule == 2 && InnerIter == 1 && Iter == 1);
     };
-    if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10))
-        Refuse("F 168 %d (multigrid correction)", MultigridMode);
-    if (k >= 1 && k <= 3 && due(k - 1)) Refuse("K 5 %d (block correction of equation %d)", k, n);
+    if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10)) ApplyMultigridCorrection();
+    if (k >= 1 && k <= 3 && due(k - 1)) ApplyBlockCorrection();
 }
 
 inline bool SteepBedCell(int c) { return Barea[Cbedcell[c]] > 1.1 * Fareaz[Csurfb[c]]; }

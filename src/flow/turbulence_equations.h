@@ -4,7 +4,8 @@
 
 // The callers differ in their relaxation factors: the water-flow driver takes RelaxK and
 // RelaxEpsilon, which the monitor's flushes halve; the other drivers take the K 3 factors as the
-// set-up accepted them (WorkingRelaxation).
+// set-up accepted them (WorkingRelaxation). The water-flow driver alone also runs the block
+// correction of K 5 1 to 3 before the solve and solves epsilon by vertical lines with F 186 1.
 enum class TurbulenceCaller { Modular, WaterFlowDriver };
 
 // Equation `equation` (5 k, 6 epsilon) over FirstCell..LastCell and FirstSurface..LastSurface:
@@ -14,7 +15,7 @@ enum class TurbulenceCaller { Modular, WaterFlowDriver };
 // (F 96 1), the time term, the neighbour sums, the under-relaxation, the residual into
 // MaxResidual[equation] and the solve in place in Ck or Ceps. Afterwards k is at least MinimumK
 // (F 138) and epsilon at least 1e-16 in every cell of the range. Leaves Equation = equation, Cnut
-// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest
-// links, wind stress (F 52), the multigrid correction (K 5 10 with F 168) and the restriction of
-// nested solutions (F 261 3) are not in this build and end the run.
+// as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest links, wind stress
+// (F 52) and the restriction of nested solutions (F 261 3) are not in this build and end the run.
+// K 5 10 with F 168 applies the multigrid correction before the solve.
 void SolveTurbulenceEquation(int equation, TurbulenceCaller caller = TurbulenceCaller::Modular);

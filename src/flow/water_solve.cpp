@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mpi.h>
 #include <omp.h>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "frame/log.h"
 #include "frame/task_driver.h"
 #include "geometry/metric.h"
+#include "output/file_names.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -90,7 +92,7 @@ void ComputeActiveFluxes()
 // timeo starts empty; the name carries no block number, so rank 0 alone creates it.
 void CreateEmptyTimeo()
 {
-    if (ProcessRank != 0) return;
+    if (!WritesFile(false, "timeo")) return;
     FILE* f = std::fopen("timeo", "w");
     if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
     std::fclose(f);
@@ -195,6 +197,15 @@ void TakeOverChangedGrid()
     InitializeSolverParameters();
     Need(Steps.boundary, "boundary")();
     ComputeActiveFluxes();
+}
+
+// The refresh exchanges interface messages (metric, boundary), so every block takes it when any
+// block's grid changed.
+bool GridChangedOnAnyBlock()
+{
+    int changed = GridChangedFlag == 1 ? 1 : 0;
+    if (ProcessCount > 1) MPI_Allreduce(MPI_IN_PLACE, &changed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    return changed == 1;
 }
 
 // F 236 above 1: the water surface of the porous blocks by the F 289 fill-ratio method.
@@ -362,7 +373,7 @@ InnerOutcome RunInnerIteration(int j)
     FirstInnerIteration = j == 1 ? 1 : 0;
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
     TimingStamps[1] = omp_get_wtime();
-    if (GridChangedFlag == 1) TakeOverChangedGrid();
+    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
     if (StructuredReallocFlag == 1) {
         StructuredReallocFlag = 0;
         Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
@@ -460,8 +471,16 @@ void AfterInnerIterations(int used)
     UpdateSurfaceAfterIterations();
 }
 
+// A steady flow that used up its K 1 iterations above the convergence limit says so.
+void WarnIfNotConverged()
+{
+    if (FlagTSC != 0 || Transient() || CoarseGridLevels != 0 || IterationResidual < 0.001) return;
+    AppendToLog("Warning: no convergence after %d iterations, largest residual %e\n", Iter, IterationResidual);
+}
+
 int EndOfRun()
 {
+    WarnIfNotConverged();
     if (FileBlockNumber >= 1 && InterfacePressureCoupling == 8) Need(Steps.capBlockPressure, "CapBlockPressure")();
     if (FileBlockNumber < 1 || FlagTSC != 0) {
         ResetRelaxation();

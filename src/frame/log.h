@@ -23,13 +23,23 @@ void AppendToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SetStatusLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the process with an error: the message reaches the log first, the status line takes
-// `status` (unless null), then the process (or, with several processes, the job) ends.
+// `status` (unless null), standard error one line "flumo: <first line of the message> (log:
+// boogie.mpi<N>)", then the process (or, with several processes, the job) ends.
 // An error code of 0 ends with 1 so that a caller can tell failure from success.
 [[noreturn]] void FatalExit(int code, const char* status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Ends the process with `code` after a completed run or task X (MPI finalised first).
+// Ends the process with `code`: 0 after a completed run or task X (MPI finalised first); any
+// other code also puts the status line on standard error and, with several processes, ends the job.
 [[noreturn]] void ExitProcess(int code);
+
+// A flow computation stopped as diverged or with a continuity error (`stop` names it): the
+// later tasks still run, but the run ends through EndFailedRun. The first stop is kept.
+void RecordFailedFlow(const char* stop);
+
+// Ends a run whose flow failed: the last log line and one line on standard error say why, MPI is
+// finalised (every process takes this decision, it was agreed in the monitor), status 1.
+[[noreturn]] void EndFailedRun();
 
 // Unit tests: called with the exit code instead of ending the process; it must throw.
 extern void (*ExitHook)(int code);

@@ -19,6 +19,7 @@
 #include "geometry/grid_file_writer.h"
 #include "grid/grid_generator.h"
 #include "grid/koosurf_export.h"
+#include "output/concentration_files.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
 #include "sediment/bed_concentration_formulas.h"
@@ -34,6 +35,8 @@ TaskServices BuiltInTaskServices()
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['E' - 'A'] = WriteCompresFile;
+    t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
@@ -41,6 +44,12 @@ TaskServices BuiltInTaskServices()
         return result;
     };
     t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
+    t.byLetter['O' - 'A'] = [] {
+        const int result = ReadResultFractionFiles();
+        if (result == 88)
+            FatalExit(1, nullptr, "Error: task O found a fracres column outside the grid; no further task runs\n");
+        return result;
+    };
     t.byLetter['R' - 'A'] = readres;
     t.byLetter['S' - 'A'] = [] { morphology_tsc(); return 0; };
     t.byLetter['U' - 'A'] = ReadUnstructure;
@@ -257,6 +266,7 @@ static void RunTask(char letter, int pass)
         CopyConcentrationsToOld();
         break;
     case 'X':
+        if (FailedFlowStop[0] != '\0') EndFailedRun();
         ExitProcess(0);
     default:                             // A, D, K, L, V, Y: the task alone
         Call(routine, letter, TaskName(letter));
@@ -283,6 +293,7 @@ void RunTasks()
     if (FlagTSC > 0 && TimeiDischargesInUse > 0 && NoMDataSets > 0)
         FatalExit(-6, nullptr, "Error: Sediment inflow can not be specified in both the timei file and\n"
                                "on the M data sets in the control file\n\n");
+    if (FailedFlowStop[0] != '\0') EndFailedRun();   // its results are written, but it is no success
 }
 
 // A missing control file is created holding "no values given\n" (by rank 0 alone).
@@ -298,10 +309,6 @@ static void EnsureControlFile()
 
 int FlumoMain(int argc, char** argv)
 {
-    for (int k = 0; k < 3990; ++k) {
-        UpstreamInterfaceCoef[k] = UpstreamInterfaceFluxes[k] = DownstreamInterfaceFluxes[k] = 0.0;
-        for (int row = 1; row <= 6; ++row) UpstreamInterfaceValues[row][k] = 0.0;
-    }
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &ProcessRank);
     FileBlockNumber = ProcessRank + 1;

@@ -211,7 +211,9 @@ void AllocateSurfacesPointsLinks(UnstructuredAllocation& a, const Extents& e)
         a.Records(NestLinkWeights, e.nestLinks);
         a.Array(NestLinkFlux, e.nestLinks);
     }
-    if (CoarseGridLevels > 0 || MultigridMode > 0) a.Table(Cmultigrid, e.cells, CoarseGridLevels == 2 ? 2 : 5);
+    // the 2 x 2 levels of F 168 need the five-integer form, also with F 152 2
+    if (CoarseGridLevels > 0 || MultigridMode > 0)
+        a.Table(Cmultigrid, e.cells, CoarseGridLevels == 2 && MultigridMode <= 0 ? 2 : 5);
     a.Records(ConnectingSurfaces, e.connecting);
 }
 
@@ -220,6 +222,7 @@ void AllocateStructuredMaps(UnstructuredAllocation& a, const Extents& e)
 {
     a.Tables({&ColumnCellCount, &NodeLevelCount}, e.ni, e.nj);
     a.Table3(CellIndexMap, e.ni, e.nj, size_t(std::max(NoLevels, MultigridMode)) + 2);
+    if (CellIndexMap) CellIndexMapDepth = std::max(NoLevels, MultigridMode) + 2;
     if (GridAlgorithm == 14 || GridAlgorithm == 15) a.Table3(PointIndexMap, e.ni, e.nj, e.levels + 2);
     const size_t line = std::max({e.ni, e.nj, e.levels + 2});
     a.Arrays({&TdmaLineQ, &TdmaLineP}, line);

@@ -147,8 +147,8 @@ void ReadBedCellLines(ResultTextReader& r, bool topLayerOnly)
 void WriteBedresFile()
 {
     if (NoBedCells <= 0 || !BedArraysExist()) return;
-    if (!WritesFile(FileBlockNumber > 0)) return;
     const std::string name = BedresName();
+    if (!WritesFile(FileBlockNumber > 0, name)) return;
     ReplacingOutputFile f;
     OpenOutputOrExit(f, name, false, name.c_str());
     WriteBedres(f.Handle());

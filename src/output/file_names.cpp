@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -15,6 +19,11 @@ std::string BlockFileName(const char* stem, const char* tail)
     std::string name = stem;
     if (FileBlockNumber > 0) name += ".mpi" + std::to_string(FileBlockNumber);
     return name + tail;
+}
+
+std::string OwnBlockFileName(const char* stem, const char* tail)
+{
+    return ProcessRank > 0 ? BlockFileName(stem, tail) : std::string(stem) + tail;
 }
 
 std::string SeriesFileName(const std::string& prefix, int n, int digits, const char* suffix)
@@ -42,9 +51,42 @@ std::string NextFreeSeriesFileName(const std::string& prefix, int digits, const 
 
 bool ResultSeriesMode() { return ResultSeriesInterval != 0 || IntermediateResultsStart != 0; }
 
-bool WritesFile(bool nameCarriesBlockNumber)
+bool WritesFile(bool nameCarriesBlockNumber, const std::string& file)
 {
-    return nameCarriesBlockNumber || ProcessCount <= 1 || ProcessRank == 0;
+    if (nameCarriesBlockNumber || ProcessCount <= 1 || ProcessRank == 0) return true;
+    static std::set<std::string> logged;   // one line per file (directory and name) and process
+    char directory[PATH_MAX] = "";
+    if (!file.empty() && logged.insert(std::string(getcwd(directory, sizeof directory) ? directory : "") + "/" + file).second)
+        AppendToLog("The file '%s' has no block number: the process of rank 0 writes it, this process (rank %d) "
+                    "does not\n",
+                    file.c_str(), ProcessRank);
+    return false;
+}
+
+// Where a name leads: the final target of a chain of symbolic links (relative links taken from
+// the directory of the link), or the name itself.
+static std::string ResolvedTarget(const std::string& name)
+{
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat s;
+        if (lstat(path.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return path;
+        char link[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), link, sizeof link);
+        if (n <= 0 || std::size_t(n) >= sizeof link) return path;
+        const std::string to(link, std::size_t(n));
+        const std::size_t slash = path.rfind('/');
+        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    }
+    return path;                         // a loop: stat then fails with ELOOP
+}
+
+// Permission bits of a new file: what the process's umask leaves of rw-rw-rw-.
+static mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() { Discard(); }
@@ -53,10 +95,39 @@ bool ReplacingOutputFile::Open(const std::string& name, bool binary)
 {
     Discard();
     name_ = name;
-    temporary_ = name + ".tmp";
-    file_ = std::fopen(temporary_.c_str(), binary ? "wb" : "w");
-    error_ = file_ ? 0 : errno;
-    return file_ != nullptr;
+    target_ = ResolvedTarget(name);
+    temporary_.clear();
+    error_ = 0;
+    const char* mode = binary ? "wb" : "w";
+    struct stat s;
+    const bool exists = stat(target_.c_str(), &s) == 0;
+    if (!exists && errno != ENOENT) error_ = errno;                      // a link loop, a path through a file
+    else if (exists && S_ISDIR(s.st_mode)) error_ = EISDIR;
+    else if (exists && S_ISREG(s.st_mode) && (access(target_.c_str(), W_OK) != 0 || (s.st_mode & 0222) == 0))
+        error_ = EACCES;                                                 // read-only, for root too
+    if (error_ != 0) return false;
+    if (exists && !S_ISREG(s.st_mode)) {           // a device or a pipe takes the content directly
+        file_ = std::fopen(target_.c_str(), mode);
+        error_ = file_ ? 0 : errno;
+        return file_ != nullptr;
+    }
+
+    std::string pattern = target_ + ".tmpXXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    temporary_ = pattern;
+    fchmod(fd, exists ? s.st_mode & 07777 : NewFileMode());
+    file_ = fdopen(fd, mode);
+    if (!file_) {
+        error_ = errno;
+        close(fd);
+        std::remove(temporary_.c_str());
+        return false;
+    }
+    return true;
 }
 
 void ReplacingOutputFile::Discard()
@@ -64,7 +135,7 @@ void ReplacingOutputFile::Discard()
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(temporary_.c_str());
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 bool ReplacingOutputFile::Commit()
@@ -74,9 +145,10 @@ bool ReplacingOutputFile::Commit()
     const bool written = std::ferror(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (written && closed && std::rename(temporary_.c_str(), name_.c_str()) == 0) return true;
+    if (written && closed && (temporary_.empty() || std::rename(temporary_.c_str(), target_.c_str()) == 0))
+        return true;
     error_ = errno ? errno : EIO;      // a write error seen earlier leaves errno unset at the close
-    std::remove(temporary_.c_str());
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
     return false;
 }
 
@@ -85,8 +157,9 @@ void OpenOutputOrExit(ReplacingOutputFile& file, const std::string& name, bool b
     if (file.Open(name, binary)) return;
     char status[StatusLineLength];
     std::snprintf(status, sizeof status, "cannot open file '%s' ", statusName);
-    FatalExit(-3, status, "Error: cannot open file '%s' for writing '%s': %s\n", file.TemporaryName().c_str(),
-              name.c_str(), std::strerror(file.Error()));
+    const std::string target = file.Target() != name ? " (the link leads to '" + file.Target() + "')" : "";
+    FatalExit(-3, status, "Error: cannot open file '%s' for writing%s: %s\n", name.c_str(), target.c_str(),
+              std::strerror(file.Error()));
 }
 
 void CommitOutputOrExit(ReplacingOutputFile& file)

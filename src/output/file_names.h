@@ -12,6 +12,11 @@ constexpr int LastSeriesNumber = 999998;
 // ("result") -> "result.mpi3", ("bedres", ".t") -> "bedres.mpi3.t".
 std::string BlockFileName(const char* stem, const char* tail = "");
 
+// A file that every block needs of its own although the system names it without a block number
+// (resultb, result.csh): rank 0 keeps the plain name, a process of rank above 0 with F 308
+// inserts its block number: ("resultb") -> "resultb.mpi2", ("result", ".csh") -> "result.mpi2.csh".
+std::string OwnBlockFileName(const char* stem, const char* tail = "");
+
 // Number n of a series: prefix, n zero-filled to `digits` places (a wider number simply grows),
 // suffix: ("result.", 12, 4) -> "result.0012", ("unstruc.", 5, 1) -> "unstruc.5".
 std::string SeriesFileName(const std::string& prefix, int n, int digits, const char* suffix = "");
@@ -24,12 +29,16 @@ std::string NextFreeSeriesFileName(const std::string& prefix, int digits, const 
 bool ResultSeriesMode();
 
 // Whether this process writes a file; one whose name carries no block number is written by
-// rank 0 alone when several processes run.
-bool WritesFile(bool nameCarriesBlockNumber);
+// rank 0 alone when several processes run, and another rank logs once that it skips `file`
+// (nothing is logged without a name).
+bool WritesFile(bool nameCarriesBlockNumber, const std::string& file = "");
 
-// An output file written under "<name>.tmp" in the same directory and renamed over `name` only
-// when every write and the close succeeded; otherwise the temporary is removed and an earlier
-// file of that name stays as it was.
+// An output file written to a uniquely named temporary beside its target and renamed over the
+// target only when every write and the close succeeded; otherwise the temporary is removed and
+// an earlier file stays as it was. A target that is a symbolic link is replaced where the link
+// leads, so the link keeps pointing at the new content; an existing target that may not be
+// written (no write permission, or none of its write bits set) or is a directory is refused, as
+// opening it for writing would be; a device or pipe is written in place.
 class ReplacingOutputFile {
 public:
     ReplacingOutputFile() = default;
@@ -40,7 +49,8 @@ public:
     bool Open(const std::string& name, bool binary);
     std::FILE* Handle() const { return file_; }
     const std::string& Name() const { return name_; }
-    const std::string& TemporaryName() const { return temporary_; }
+    const std::string& Target() const { return target_; }      // where the content goes
+    const std::string& TemporaryName() const { return temporary_; }   // empty while written in place
     int Error() const { return error_; }    // errno of the failed open or commit
     // Closes and renames; false, with the temporary removed, when a write, the close or the
     // rename failed.
@@ -49,7 +59,7 @@ public:
 private:
     void Discard();
     std::FILE* file_ = nullptr;
-    std::string name_, temporary_;
+    std::string name_, target_, temporary_;
     int error_ = 0;
 };
 

@@ -152,6 +152,26 @@ const char* MissingQuantityArray(char letter, int component)
     }
 }
 
+double BedCellQuantity(char letter, int bc)
+{
+    if (bc < 1 || bc > NoBedCells || MissingQuantityArray(letter, 0)) return 0.0;
+    switch (letter) {
+    case 'L': return BSedDistrib[1][0][bc];
+    case 'N': return BsolidFraction[1][bc];
+    case 'O': return Bconc[GraphicsSize][bc];
+    case 'a': return BedLayerDiameter(bc);
+    case 'b': return Bedform[bc];
+    case 'f': return BSedDistrib[1][GraphicsSize][bc];
+    case 'l': return TotalBedThickness(bc);
+    case 'r': {
+        const double kb = Broughness[bc];
+        if (kb >= 1e-15 || std::isnan(kb)) return kb;
+        return Bcellt && IsCell(Bcellt[bc]) ? Croughness[Bcellt[bc]] : 0.0;
+    }
+    default: return 0.0;
+    }
+}
+
 double CellQuantity(char letter, int c, int component)
 {
     if (!IsCell(c) || MissingQuantityArray(letter, component)) return 0.0;
@@ -181,20 +201,20 @@ double CellQuantity(char letter, int c, int component)
         return k;
     }
     case 'K': return Ck_res[c];
-    case 'L': return BSedDistrib[1][0][bc];
-    case 'N': return BsolidFraction[1][bc];
-    case 'O': return Bconc[GraphicsSize][bc];
+    case 'L': return BedCellQuantity('L', bc);
+    case 'N': return BedCellQuantity('N', bc);
+    case 'O': return BedCellQuantity('O', bc);
     case 'P': return Cveg[c];
     case 'R': return Cpres_res[c];
     case 'T': return Cstress[0][c];
     case 'V': case 'u': return HorizontalSpeed(c);
     case 'W': return Cw_res[c];
-    case 'a': return BedLayerDiameter(bc);
-    case 'b': return Bedform[bc];
+    case 'a': return BedCellQuantity('a', bc);
+    case 'b': return BedCellQuantity('b', bc);
     case 'c': return conc[GraphicsSize][c];
     case 'd': return Cnut[c];
     case 'e': return Ceps[c];
-    case 'f': return BSedDistrib[1][GraphicsSize][bc];
+    case 'f': return BedCellQuantity('f', bc);
     case 'h': {
         double depth = 0.0;
         ForCellAndAbove(c, [&depth](int cell) { depth += 2.0 * Ckdist[cell]; });
@@ -206,7 +226,7 @@ double CellQuantity(char letter, int c, int component)
         return n;
     }
     case 'k': return Ck[c];
-    case 'l': return TotalBedThickness(bc);
+    case 'l': return BedCellQuantity('l', bc);
     case 'm': return 300.0 * Ck[c];
     case 'p': return Pres[c];
     case 'q': return Ccomp[component][c];

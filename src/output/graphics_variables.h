@@ -20,6 +20,11 @@ double NodeQuantity(char letter, int i, int j);
 // hold give 0.
 double CellQuantity(char letter, int c, int component);
 
+// Quantity of a bed letter (L, N, O, a, b, f, l, r) at bed cell bc, also on a dry column (whose
+// bottom cell is 0): letter r falls back to the roughness of the column's bottom cell, 0 when dry.
+// Other letters, and bed cells outside 1..NoBedCells, give 0.
+double BedCellQuantity(char letter, int bc);
+
 // The array (or setting) of a letter's quantity that this run does not hold, or nullptr when the
 // quantity can be evaluated; the writers write 0 for such a letter and warn once.
 const char* MissingQuantityArray(char letter, int component);

@@ -130,12 +130,11 @@ bool SlidePlaneExists() { return NodePlanes && PorousBlockMode > 0; }   // NodeP
 // Letters l and x show 0 without bed layers, and with NoLevels other than 12 and 20.
 bool LayerLettersShown() { return BSedDistrib && NoBedLayers >= 1 && (NoLevels == 12 || NoLevels == 20); }
 
+// The quantity of the column's bed cell itself: a dry column (no bottom cell) keeps its bed value.
 double BedModeValue(const PlanPoint& p)
 {
     if (GraphicsLetter == 'S') return 0.0;
-    const int b = pointbed[p.ic][p.jc];
-    if (b < 1 || b > NoBedCells) return 0.0;
-    return CellQuantity(GraphicsLetter, Bcellt[b], 0);
+    return BedCellQuantity(GraphicsLetter, pointbed[p.ic][p.jc]);
 }
 
 double NormalModeValue(const OutputVariable& item, const PlanPoint& p)
@@ -245,9 +244,9 @@ std::string ParaViewPlanFileName(int series, int block)
 void WriteParaView2D(int series, int block)
 {
     const bool ownName = FileBlockNumber > 0 && !(block >= 1 && ResultSeriesInterval != 0);
-    if (!WritesFile(ownName)) return;
-    const BlockRecord& r = PlanRectangle();
     const std::string name = ParaViewPlanFileName(series, block);
+    if (!WritesFile(ownName, name)) return;
+    const BlockRecord& r = PlanRectangle();
     if (!PlanRectangleFits(r, name)) return;
     ReplacingOutputFile file;
     OpenOutputOrExit(file, name, false, name.c_str());

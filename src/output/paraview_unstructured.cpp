@@ -137,8 +137,8 @@ std::string ParaViewUnstructuredFileName()
 
 void WriteParaViewUnstructured()
 {
-    if (!WritesFile(FileBlockNumber > 0)) return;
     const std::string name = ParaViewUnstructuredFileName();
+    if (!WritesFile(FileBlockNumber > 0, name)) return;
     ReplacingOutputFile file;
     OpenOutputOrExit(file, name, false, name.c_str());
     std::FILE* f = file.Handle();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -445,7 +446,9 @@ void WriteVerticalSection(bool concentrations, PointSearch& search)
 
 void WriteInterpolatedResults(int /*request*/)
 {
-    if (!WritesFile(false)) return;      // single names: rank 0 writes them from its own block
+    // single names: rank 0 writes them from its own block; without interpol there is nothing to skip
+    if (ProcessRank > 0 && access("interpol", F_OK) != 0) return;
+    if (!WritesFile(false, "interres")) return;
     if (!LoadInterpolPoints()) return;
     PointSearch search;
     WriteProfileFile(search);

@@ -43,16 +43,23 @@ struct ResultName {
     std::string name;
     std::string status;                  // the name of the status line when it cannot be opened
     bool carriesBlockNumber;
+    bool ownBlockName = false;           // a shared name that this rank writes with its block number
 };
 
 ResultName ChooseResultName()
 {
-    if (DivergenceDumpFlag == 2) return {"result.csh", "result", false};
+    if (DivergenceDumpFlag == 2) {
+        std::string name = OwnBlockFileName("result", ".csh");
+        return {name, "result", name != "result.csh", name != "result.csh"};
+    }
     if (ResultSeriesMode()) {
         std::string name = NextFreeSeriesFileName(BlockFileName("result", "."), 4);
         return {name, name, FileBlockNumber > 0};
     }
-    if (BinaryResults()) return {"resultb", "result", false};
+    if (BinaryResults()) {
+        std::string name = OwnBlockFileName("resultb");
+        return {name, "result", name != "resultb", name != "resultb"};
+    }
     std::string name = BlockFileName("result");
     return {name, name, FileBlockNumber > 0};
 }
@@ -103,27 +110,27 @@ std::size_t ExpectedBinarySize()
 
 // resultb: exactly the seven arrays of the grid in memory; any other size is refused before a
 // value is stored.
-void ReadBinaryResults()
+void ReadBinaryResults(const std::string& name)
 {
-    InputFile f(std::fopen("resultb", "rb"));
+    InputFile f(std::fopen(name.c_str(), "rb"));
     if (!f) {
-        SetStatusLine("cannot open file 'resultb' ");
-        FatalExit(-3, nullptr, " cannot open file 'resultb' for reading ");
+        SetStatusLine("cannot open file '%s' ", name.c_str());
+        FatalExit(-3, nullptr, " cannot open file '%s' for reading ", name.c_str());
     }
     struct stat s{};
     const std::size_t expected = ExpectedBinarySize();
     if (fstat(fileno(f.get()), &s) != 0 || std::size_t(s.st_size) != expected)
         FatalExit(-4, nullptr,
-                  "Error reading 'resultb' file\n"
+                  "Error reading '%s' file\n"
                   "The file holds %lld bytes; %d cells and %d surfaces need %zu bytes\n",
-                  (long long)s.st_size, NoCells, NoSurfaces, expected);
+                  name.c_str(), (long long)s.st_size, NoCells, NoSurfaces, expected);
     const std::size_t cells = std::size_t(NoCells) + 1;
     bool complete = true;
     for (double* a : {Cu, Cv, Cw, Ck, Ceps, Pres})
         complete = complete && std::fread(a, sizeof(double), cells, f.get()) == cells;
     const std::size_t surfaces = std::size_t(NoSurfaces) + 1;
     complete = complete && std::fread(Fflux, sizeof(double), surfaces, f.get()) == surfaces;
-    if (!complete) FatalExit(-4, nullptr, "Error reading 'resultb' file\n");
+    if (!complete) FatalExit(-4, nullptr, "Error reading '%s' file\n", name.c_str());
 }
 
 // The counts of a result file that do not fit the grid in memory: the reasons and the remedies.
@@ -242,12 +249,13 @@ void CopyFieldsToOld()
 void WriteResultFile()
 {
     const ResultName n = ChooseResultName();
-    if (!WritesFile(n.carriesBlockNumber)) return;
+    if (!WritesFile(n.carriesBlockNumber, n.name)) return;
     ReplacingOutputFile f;
     OpenOutputOrExit(f, n.name, BinaryResults(), n.status.c_str());
     if (BinaryResults()) WriteBinaryResults(f.Handle());
     else WriteTextResults(f.Handle());
     CommitOutputOrExit(f);
+    if (n.ownBlockName) AppendToLog("The results of this block are written to the '%s' file\n", n.name.c_str());
 }
 
 int readres()
@@ -256,9 +264,9 @@ int readres()
     ReadBedresFile();
 
     int cellsRead = 0;
-    std::string name = "resultb";
+    std::string name = OwnBlockFileName("resultb");
     if (BinaryResults()) {
-        ReadBinaryResults();
+        ReadBinaryResults(name);
     } else {
         name = BlockFileName("result");
         if (!ReadTextResults(name, cellsRead)) return 0;

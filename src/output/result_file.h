@@ -7,12 +7,13 @@
 
 // Writes the flow result file, to a name chosen in this order: `result.csh` when F 257 is 2; the
 // next free result.NNNN (result.mpi<block>.NNNN) with P 10 or P 15; `resultb` with F 48 = 15;
-// else "result.mpi%d" with F 308, or `result`. Binary whenever F 48 is 15. A file that cannot be
+// else "result.mpi%d" with F 308, or `result`. With F 308 a process of rank above 0 writes
+// "result.mpi%d.csh" and "resultb.mpi%d" instead of the shared names. Binary whenever F 48 is 15. A file that cannot be
 // written ends the process with -3 and leaves an earlier file of the same name as it was.
 void WriteResultFile();
 
 // Task R: the bed result file `bedres` (levels, rebuilt grid, bed cells), then `resultb` with
-// F 48 = 15 or else the text file `result` ("result.mpi%d" with F 308). Returns 0. A refused
+// F 48 = 15 ("resultb.mpi%d" on a rank above 0 with F 308) or else the text file `result` ("result.mpi%d" with F 308). Returns 0. A refused
 // file ends the process, except a missing text file (a warning) and one whose counts do not fit
 // the grid (its report in the log, no cell read); the run goes on after both.
 int readres();

@@ -57,8 +57,8 @@ int HabitatClass(double v, double largest)
 
 void WritePointDump()
 {
-    if (!WritesFile(false)) return;
     const bool series = ResultSeriesMode();
+    if (!WritesFile(false, series ? "ketro_NNNNN.dat" : "KetroPkt.dat")) return;
     const std::string name = series ? NextFreeSeriesFileName("ketro_", 5, ".dat") : "KetroPkt.dat";
     ReplacingOutputFile file;
     OpenOutputOrExit(file, name, false, series ? name.c_str() : "KetroPtk.dat");
@@ -70,7 +70,7 @@ void WritePointDump()
 
 void WriteBedData()
 {
-    if (!WritesFile(false)) return;
+    if (!WritesFile(false, "beddata.sim")) return;
     ReplacingOutputFile file;
     if (!file.Open("beddata.sim", false)) return;
     for (int c = 1; c <= NoCells; ++c)
@@ -80,7 +80,7 @@ void WriteBedData()
 
 void WriteWallOutline()
 {
-    if (!WritesFile(false)) return;
+    if (!WritesFile(false, "pelkor")) return;
     ReplacingOutputFile file;
     if (!file.Open("pelkor", false)) return;
     for (int c = 1; c <= NoCells; ++c) {
@@ -98,7 +98,7 @@ void WriteWallOutline()
 
 bool WriteHabitat()
 {
-    if (!WritesFile(false)) return true;
+    if (!WritesFile(false, "habitat")) return true;
     struct Column {
         double depth, speed, area;
     };
@@ -132,7 +132,7 @@ bool WriteHabitat()
 
 bool WriteSlopingAreaFraction()
 {
-    if (!WritesFile(false)) return true;
+    if (!WritesFile(false, "boogie.spe")) return true;
     double sloping = 0.0, other = 0.0;
     bool any = false;
     for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells;) {
@@ -157,7 +157,7 @@ bool WriteSlopingAreaFraction()
 
 bool WriteDischargeCheck()
 {
-    if (!WritesFile(false)) return true;
+    if (!WritesFile(false, "boogie.spe")) return true;
     const BlockRecord& r = BlockRecords[1];
     const int i = r.i2 / 2 - 1, j = r.j2 / 2 - 1;
     int c = 0;

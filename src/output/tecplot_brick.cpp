@@ -191,8 +191,8 @@ std::string TecplotBrickFileName()
 
 void WriteTecplotFE()
 {
-    if (!WritesFile(FileBlockNumber > 0 && !ResultSeriesMode())) return;
     const std::string name = TecplotBrickFileName();
+    if (!WritesFile(FileBlockNumber > 0 && !ResultSeriesMode(), name)) return;
     ReplacingOutputFile file;
     OpenOutputOrExit(file, name, false, name.c_str());
     std::FILE* f = file.Handle();

@@ -59,7 +59,8 @@ double ItemValue(const OutputVariable& item, const PlanPoint& p, int bottom)
 {
     const char letter = item.letter;
     if (IsNodeLetter(letter)) return PlanNodeMean(p, [letter](int i, int j) { return NodeQuantity(letter, i, j); });
-    if (letter == 'm' || letter == 'N') return CellQuantity(letter, bottom, 0);
+    if (letter == 'm') return CellQuantity(letter, bottom, 0);
+    if (letter == 'N') return pointbed ? BedCellQuantity(letter, pointbed[p.ic][p.jc]) : 0.0;   // also when dry
     return CellQuantity(letter, PlanCellAtLevel(bottom, item.level), 0);
 }
 
@@ -106,9 +107,9 @@ std::string TecplotPlanFileName(int block)
 void WriteTecplot2D([[maybe_unused]] int series, int block)
 {
     const bool ownName = FileBlockNumber > 0 && !(block >= 1 && ResultSeriesMode());
-    if (!WritesFile(ownName)) return;
-    const BlockRecord& r = PlanRectangle();
     const std::string name = TecplotPlanFileName(block);
+    if (!WritesFile(ownName, name)) return;
+    const BlockRecord& r = PlanRectangle();
     if (!PlanRectangleFits(r, name)) return;
     ReplacingOutputFile file;
     OpenOutputOrExit(file, name, false, name.c_str());

@@ -143,7 +143,7 @@ void WriteSedimentSummary()
 
 void OpenTimingFiles()
 {
-    if (WritesFile(false)) {
+    if (WritesFile(false, "bootime")) {
         std::FILE* f = std::fopen("bootime", "w");
         if (!f) TimingFileUnavailable();
         std::fclose(f);
@@ -155,7 +155,7 @@ void OpenTimingFiles()
 
 void WriteTimingLine()
 {
-    if (!WritesFile(false)) return;
+    if (!WritesFile(false, "bootime")) return;
     const int sizes = AccountedSizes();
     for (int s = 1; s <= sizes; ++s) {
         double v = 0.0;

@@ -4,12 +4,23 @@
 #include <cstdio>
 
 #include "frame/log.h"
+#include "geometry/bed_grid_update.h"
+#include "output/concentration_files.h"
+#include "output/divergence_report.h"
+#include "sediment/bed_change_grid.h"
 
 SedimentSteps SedimentServices = BuiltInSedimentSteps();
 
 SedimentSteps BuiltInSedimentSteps()
 {
-    return SedimentSteps{};
+    SedimentSteps s{};
+    s.applyTransverseSlopeTransport = ApplyTransverseSlopeTransport;
+    s.updateBedGridPoints = UpdateBedGridPoints;
+    s.updateBedGridPointsByLines = UpdateBedGridPointsByLines;
+    s.updateBedGridPointsAveraged = UpdateBedGridPointsAveraged;
+    s.writeCon2resFile = WriteCon2resFile;
+    s.writeNumberedUnstruc = WriteNumberedUnstruc;
+    return s;
 }
 
 void SedimentStepNotAvailable(const char* routine, const char* dataSet)

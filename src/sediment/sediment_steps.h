@@ -22,7 +22,7 @@ struct SedimentSteps {
 };
 
 extern SedimentSteps SedimentServices;
-// The routines of this build; the services not built yet are null.
+// The routines of this build; the services not built yet (the nested restriction) are null.
 SedimentSteps BuiltInSedimentSteps();
 
 // Ends the run naming the routine and the data set that asks for it.

@@ -133,17 +133,5 @@ void SweepGaussSeidelHorizontal(int start, int end, int n)
     const EquationStencil k = CurrentStencil();
     const PlainValues f{Cf};
     const bool second = ConvectionScheme[Equation] == 1 && SecondNeighbourArrays();
-    ForwardBackward(start, end, n, [&](int c) {
-        double s = k.ae[c] * f(k.e[c]);
-        s += k.aw[c] * f(k.w[c]);
-        s += k.an[c] * f(k.n[c]);
-        s += k.as[c] * f(k.s[c]);
-        if (second) {
-            s += k.aee[c] * f(k.e[k.e[c]]);
-            s += k.aww[c] * f(k.w[k.w[c]]);
-            s += k.ann[c] * f(k.n[k.n[c]]);
-            s += k.ass[c] * f(k.s[k.s[c]]);
-        }
-        f.Set(c, s / k.ap[c]);
-    });
+    ForwardBackward(start, end, n, [&](int c) { f.Set(c, HorizontalTermSum(k, f, c, second) / k.ap[c]); });
 }

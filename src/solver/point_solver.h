@@ -110,16 +110,42 @@ inline double AddListSide(int count, int* const* nb, double* const* a, double* c
     return s;
 }
 
-// Neighbour terms with multi-neighbour sides: east, west, south, north, then above and below
-// from Cat and Cab (no vertical second neighbours).
+// The four horizontal sides with multi-neighbour lists: east, west, south, north.
 template <class V>
-inline double ListTermSum(const EquationStencil& k, const ListStencil& l, bool second, const V& f, int c)
+inline double HorizontalListSum(const EquationStencil& k, const ListStencil& l, bool second, const V& f, int c)
 {
     double s = 0.0;
     s = AddListSide(l.noE ? l.noE[c] : 0, l.nbE, l.aE, l.aaE, k.e, k.ae, k.aee, k.e, second, f, c, s);
     s = AddListSide(l.noW ? l.noW[c] : 0, l.nbW, l.aW, l.aaW, k.w, k.aw, k.aww, k.w, second, f, c, s);
     s = AddListSide(l.noS ? l.noS[c] : 0, l.nbS, l.aS, l.aaS, k.s, k.as, k.ass, k.s, second, f, c, s);
     s = AddListSide(l.noN ? l.noN[c] : 0, l.nbN, l.aN, l.aaN, k.n, k.an, k.ann, k.n, second, f, c, s);
+    return s;
+}
+
+// Four horizontal first-neighbour terms (east, west, north, south), with `second` the four
+// horizontal second neighbours after them.
+template <class V>
+inline double HorizontalTermSum(const EquationStencil& k, const V& f, int c, bool second)
+{
+    double s = k.ae[c] * f(k.e[c]);
+    s += k.aw[c] * f(k.w[c]);
+    s += k.an[c] * f(k.n[c]);
+    s += k.as[c] * f(k.s[c]);
+    if (second) {
+        s += k.aee[c] * f(k.e[k.e[c]]);
+        s += k.aww[c] * f(k.w[k.w[c]]);
+        s += k.ann[c] * f(k.n[k.n[c]]);
+        s += k.ass[c] * f(k.s[k.s[c]]);
+    }
+    return s;
+}
+
+// Neighbour terms with multi-neighbour sides: east, west, south, north, then above and below
+// from Cat and Cab (no vertical second neighbours).
+template <class V>
+inline double ListTermSum(const EquationStencil& k, const ListStencil& l, bool second, const V& f, int c)
+{
+    double s = HorizontalListSum(k, l, second, f, c);
     s += k.at[c] * f(k.t[c]);
     s += k.ab[c] * f(k.b[c]);
     return s;

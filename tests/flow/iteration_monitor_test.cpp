@@ -127,6 +127,7 @@ TEST_F(FlowMonitor, NotANumberOrAboveF301StopsAsDiverged)
         MaxFlushes = 3;                  // a steady run has nothing to flush back to
         EXPECT_EQ(k.stops ? 1 : 0, Report(2, 0.5, 0.5, k.resMax, 0.5, 0.5, 0.5));
         EXPECT_EQ(k.stops ? 1 : 0, StopFlag);
+        EXPECT_STREQ(k.stops ? "Solution diverged" : "", FailedFlowStop);   // the run will end non-zero
         EXPECT_EQ(k.stops ? 1 : 0, Script.reports);
         if (!k.stops) continue;
         EXPECT_TRUE(EndsWith(Log(), std::string("Solution diverged after 2 inner and 7 outer iterations\n") + k.line));
@@ -206,6 +207,7 @@ TEST_F(FlowMonitor, ContinuityErrorAndDebugStopEndTheRunWithStopFlag)
         k.set();
         EXPECT_EQ(k.stops, Report(1, 0.5));
         EXPECT_EQ(k.stops, StopFlag);
+        EXPECT_STREQ(k.stops && !k.writes ? "Error in continuity" : "", FailedFlowStop);   // a debug stop is no failure
         EXPECT_EQ(k.writes, Script.writes);
         EXPECT_STREQ(k.status, StatusLine);
         EXPECT_TRUE(EndsWith(Log(), k.line));

@@ -206,10 +206,8 @@ TEST_F(SimplePressureCorrection, SingleLayerLimiterClampsToTheNearestNeighbourAn
 TEST_F(SimpleSources, SourcesOfLaterWorkAreRefusedByTheirDataSets)
 {
     const struct { const char* what; int equation; void (*set)(); const char* message; } cases[] = {
-        {"F 316 1", 1, [] { InterfacePressureCoupling = 1; },
-         "F 316 1 (grid-line pressure source, AddGridLinePressureSource)"},
-        {"F 316 2", 2, [] { InterfacePressureCoupling = 2; },
-         "F 316 2 (interface pressure source, AddInterfacePressureSource)"},
+        {"F 316 1 with one process: no neighbours", 1, [] { InterfacePressureCoupling = 1; }, nullptr},
+        {"F 316 2 with one process: no neighbours", 2, [] { InterfacePressureCoupling = 2; }, nullptr},
         {"nest links", 3, [] { NoNestLinks = 4; }, "the connection sources of 4 nest links (AddConnectionSources)"},
         {"F 52 on V", 2, [] { Wind[0] = 3.5; }, "F 52 3.5 (wind stress, AddWindStress)"},
         {"F 67", 3, [] { TemperatureComponent = 1; },
@@ -285,3 +283,30 @@ TEST_F(SimpleSources, BadUCentralCoefficientEndsTheRunWithTheCellsReport)
 }
 
 }  // namespace
+
+// F 74 places the time term of a transient run before (0) or after (1 and 2) the under-relaxation:
+// on a lone cell with nothing else on its diagonal, the relaxed term gives r old + (1 - r) u and
+// the unrelaxed one the old value itself. F 74 2 keeps the term as 1 does; without it the cell
+// would have no central coefficient at all.
+TEST_F(SimpleSources, TimeTermOfEveryF74OrderReachesTheMomentumEquation)
+{
+    const struct { int order; double u; } cases[] = {{0, 0.8 * 0.3}, {1, 0.3}, {2, 0.3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.order);
+        ResetStore();
+        TimeStep = 1.0;                                  // transient: the old-value arrays exist
+        Allocate();
+        Box(1, 1, 1);
+        Geometry();
+        ResetFlowDriverState();                          // relaxation 0.8 for the velocities
+        WallLawType = 1;                                 // no wall friction on the diagonal
+        TurbulenceModel = 4;
+        ResidualNorm[1] = ResidualNorm[2] = ResidualNorm[3] = 1.0;
+        TransientTermOrder = k.order;
+        const int c = Cell(0, 0, 0);
+        Cu[c] = 0.0;
+        Cu_old[c] = 0.3;
+        ASSERT_FALSE(ExitCodeOf([] { SolveVelocityComponents(1); })) << Log();
+        EXPECT_NEAR(k.u, Cu[c], 1e-12);
+    }
+}

@@ -211,6 +211,13 @@ TEST_F(UnstructuredStore, TablesAreRowsInOneBlock)
     CoarseGridLevels = 2;
     ASSERT_GT(AllocateUnstructuredArrays(), 0.0);
     EXPECT_EQ(Cmultigrid[0] + 2 * c, Cmultigrid[c]);
+
+    ResetStore();                                            // F 168 needs the five-value form also with F 152 2
+    SmallGrid();
+    CoarseGridLevels = 2;
+    MultigridMode = 1;
+    ASSERT_GT(AllocateUnstructuredArrays(), 0.0);
+    EXPECT_EQ(Cmultigrid[0] + 5 * c, Cmultigrid[c]);
 }
 
 TEST_F(UnstructuredStore, BedCellsStartWithTheFractionsOfTheNDataSets)

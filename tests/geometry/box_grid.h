@@ -11,12 +11,17 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 
+// Capacities in cells, surfaces and points of the small stores.
+struct SmallGridCapacities {
+    int cells = 400, surfaces = 1500, points = 800;
+};
+
 // Small capacities and a small structured grid, then both stores; call in a working directory.
-inline void AllocateSmallGrid(int gridLinesI = 8, int gridLinesJ = 6, int levels = 5)
+inline void AllocateSmallGrid(int gridLinesI = 8, int gridLinesJ = 6, int levels = 5, SmallGridCapacities size = {})
 {
-    MaxCeller = 400;
-    MaxFlater = 1500;
-    MaxPoints = 800;
+    MaxCeller = size.cells;
+    MaxFlater = size.surfaces;
+    MaxPoints = size.points;
     MaxNestLinks = 10;
     MaxConnectingSurfaces = 5;
     NoGridLinesI = gridLinesI;

@@ -13,7 +13,7 @@ void BuildBoxChannel(const BoxChannel& box)
 {
     const long cells = long(box.ni) * box.nj * box.nk;
     const long points = long(box.ni + 1) * (box.nj + 1) * (box.nk + 1);
-    MaxCeller = int(cells + 2);
+    MaxCeller = int(cells + 2 + box.extraCells);
     MaxFlater = int(3 * cells + box.ni * box.nj + box.nj * box.nk + box.ni * box.nk + 10);
     MaxPoints = int(points + 10);
     NoGridLinesI = box.ni + 2;
@@ -33,7 +33,7 @@ void BuildBoxChannel(const BoxChannel& box)
     r.active = 1;
     for (int i = r.i1 - 1; i <= r.i2; ++i)
         for (int j = r.j1 - 1; j <= r.j2; ++j) {
-            GridX[i][j] = box.length * (i - 1) / box.ni;
+            GridX[i][j] = box.x0 + box.length * (i - 1) / box.ni;
             GridY[i][j] = box.width * (j - 1) / box.nj;
             ColumnLevels[i][j][1] = 0.0;
             ColumnLevels[i][j][NoLevels] = box.depth;

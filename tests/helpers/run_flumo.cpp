@@ -1,13 +1,16 @@
 #include "helpers/run_flumo.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/wait.h>
 
-FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes)
+FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes,
+                  const std::function<void(const std::filesystem::path&)>& prepare)
 {
     FlumoRun run;
     run.dir = std::make_unique<WorkDir>(false);
     for (const auto& [name, text] : files) run.dir->Write(name, text);
+    if (prepare) prepare(run.dir->Path());
 
     std::string launch = FLUMO_BINARY;
     if (processes > 1)
@@ -18,5 +21,22 @@ FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     run.output = run.dir->Read("stdout.txt");
+    run.errors = run.dir->Read("stderr.txt");
     return run;
+}
+
+std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit)
+{
+    const std::filesystem::path example = std::filesystem::path(FLUMO_EXAMPLES) / "channel";
+    std::string control = ReadWholeFile(example / "control");
+    for (const auto& [line, replacement] : edit) {
+        if (line.empty()) {
+            control += replacement + "\n";
+            continue;
+        }
+        const auto p = control.find(line + "\n");
+        if (p == std::string::npos) throw std::runtime_error("examples/channel/control has no line '" + line + "'");
+        control.replace(p, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
+    }
+    return {{"control", control}, {"unstruc", ReadWholeFile(example / "unstruc")}};
 }

@@ -1,6 +1,8 @@
 // Runs the program flumo in a fresh directory, alone or under mpiexec, and keeps what it left.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,10 +12,17 @@
 struct FlumoRun {
     int status = -1;                     // exit status as the shell sees it (0..255)
     std::string output;                  // standard output
+    std::string errors;                  // standard error
     std::unique_ptr<WorkDir> dir;        // the directory with the files the run left
     std::string File(const std::string& name) const { return dir->Read(name); }
     bool Has(const std::string& name) const { return dir->Exists(name); }
 };
 
-// Writes `files` into a new directory and runs flumo there with `processes` processes.
-FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes = 1);
+// Writes `files` into a new directory, lets `prepare` arrange it further (links, permissions),
+// and runs flumo there with `processes` processes.
+FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes = 1,
+                  const std::function<void(const std::filesystem::path&)>& prepare = {});
+
+// The files of examples/channel, with its control file changed by `edit`: each line named is
+// replaced by its value (removed when the value is empty); a value under an empty name is appended.
+std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit = {});

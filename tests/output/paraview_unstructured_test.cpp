@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/unstructured_store.h"
+#include "helpers/run_flumo.h"
 #include "output/output_fixture.h"
 #include "output/paraview_unstructured.h"
 
@@ -148,4 +149,18 @@ TEST_F(OutputParaView, VtkReadsEveryLetterUnderUniqueNames)
     // the eight corners of cells 1 and 2
     EXPECT_TRUE(Contains(log, "Warning: 8 values of Pressure in ParaView3U.vtk are not numbers")) << log;
     EXPECT_TRUE(Contains(log, "Warning: 8 values of Epsilon in ParaView3U.vtk are not numbers")) << log;
+}
+
+// The example channel writes ParaView3U.vtk (F 329), and VTK's legacy reader loads it whole.
+TEST(ExampleChannelParaView, UnstructuredFileLoadsInVtk)
+{
+    if (!VtkAvailable()) GTEST_SKIP() << "/usr/bin/python3 cannot import vtk";
+    const FlumoRun run = RunFlumo(ExampleChannelFiles());
+    ASSERT_EQ(0, run.status);
+    WorkDir here;
+    const VtkCheck check = CheckWithVtk((run.dir->Path() / "ParaView3U.vtk").string());
+    EXPECT_EQ(0, check.status) << check.report;
+    EXPECT_EQ("points 756\ncells 500\narray Velocity\narray Pressure\narray Turbulent_k\narray Depth\n"
+              "array Horiz_velocity\narray Bed_slope\n",
+              check.report);
 }

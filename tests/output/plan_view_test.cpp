@@ -14,6 +14,7 @@
 #include "helpers/run_flumo.h"
 #include "output/output_fixture.h"
 #include "output/paraview_plan.h"
+#include "output/tecplot_plan.h"
 
 namespace {
 
@@ -137,6 +138,35 @@ TEST_F(PlanViewParaView, BedLetterShowsTheBedQuantityInEveryBlock)
         EXPECT_EQ(k.k, Scalars(file, "Turbulent_k_1"));
         EXPECT_EQ(k.p, Scalars(file, "Pressure_1"));
     }
+}
+
+// A dry column (no bottom cell) still has its bed cell: a bed letter shows that bed cell's value,
+// in the ParaView and in the Tecplot plan view.
+TEST_F(PlanViewParaView, DryColumnShowsTheBedValueOfItsBedCell)
+{
+    GridUpdateMethod = 2;                                    // F 255 2: the store holds BsolidFraction
+    BuildBoxChannel(Box);
+    ASSERT_TRUE(BsolidFraction);
+    for (int b = 1; b <= NoBedCells; ++b) Bedform[b] = 0.1 * b, BsolidFraction[1][b] = 0.5 + 0.01 * b;
+    const int dry = pointbed[3][3];                          // the north-east column
+    ASSERT_GT(dry, 0);
+    Bcellt[dry] = 0;
+    ColumnLevels[3][3][0] = 0.0;
+    Select("k");
+    GraphicsLetter = 'b';
+    ASSERT_FALSE(ExitCodeOf([] { WriteParaView2D(0, 0); }));
+    auto form = [](int i, int j) { return Bedform[pointbed[i + 1][j + 1]]; };
+    EXPECT_EQ(Row(form(1, 1), form(1, 1), form(2, 1), form(2, 1)) + Row(form(1, 1), form(1, 1), form(2, 1), form(2, 1)) +
+                  Row(form(1, 2), form(1, 2), form(2, 2), form(2, 2)) + Row(form(1, 2), form(1, 2), form(2, 2), form(2, 2)),
+              Scalars(dir.Read("ParaView2.vtk"), "Turbulent_k_1"));
+
+    // Tecplot: letter N of the dry column's bed cell (the last point of the zone is its corner)
+    OutputVariables[0] = OutputVariable{1, 0, 'N'};
+    ASSERT_FALSE(ExitCodeOf([] { WriteTecplot2D(1, 0); }));
+    const std::string tecplot = dir.Read("tecplot2.dat");
+    char last[64];
+    std::snprintf(last, sizeof last, " %le\n", BsolidFraction[1][dry]);
+    EXPECT_TRUE(EndsWith(tecplot, last)) << tecplot.substr(tecplot.size() > 200 ? tecplot.size() - 200 : 0);
 }
 
 TEST_F(PlanViewParaView, NamesFollowTheSeriesTheBlockAndTheRank)

@@ -242,9 +242,9 @@ TEST_F(OutputDispatcher, HabitatThatCannotBeWrittenEndsTheCallThere)
 {
     BuildBoxChannel(Box);
     OutputSwitches[12] = OutputSwitches[13] = 1;
-    fs::create_directory("habitat.tmp");                     // no file can be opened under that name
+    fs::create_directory("habitat");                         // no file can be written under that name
     ASSERT_FALSE(ExitCodeOf(WriteResults));
-    EXPECT_FALSE(dir.Exists("habitat"));
+    EXPECT_TRUE(fs::is_directory("habitat"));
     EXPECT_FALSE(dir.Exists("boogie.spe"));
     EXPECT_STRNE("have written result file  ", StatusLine);
     EXPECT_TRUE(Contains(Log(), "Warning: cannot open file 'habitat'; no further results are written in this call\n"));

@@ -2,14 +2,18 @@
 // writes a shared name, and failures that must leave an earlier file as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "output/bed_result_file.h"
+#include "output/file_names.h"
 #include "output/result_file.h"
 #include "output/result_fixture.h"
+#include "helpers/text.h"
 
 namespace fs = std::filesystem;
 
@@ -127,51 +131,126 @@ TEST_F(ResultWriter, SharedNamesAreWrittenByRankZeroAlone)
         EXPECT_FALSE(ExitCodeOf([] { WriteResultFile(); WriteBedresFile(); }));
     }
     EXPECT_TRUE(OutputFiles().empty());
+    for (const char* name : {"result", "resultb", "bedres.t"})
+        EXPECT_EQ(1, CountOf(Log(), "The file '" + std::string(name) + "' has no block number: the process of rank 0 "
+                                    "writes it, this process (rank 1) does not\n"))
+            << Log();
+    // with F 308 every block keeps its own results, also the binary file and the divergence dump
     FileBlockNumber = 2, OutputCode = 0;
     EXPECT_FALSE(ExitCodeOf([] { WriteResultFile(); WriteBedresFile(); }));
-    EXPECT_EQ((std::set<std::string>{"bedres.mpi2.t", "result.mpi2"}), OutputFiles());
+    OutputCode = 15;
+    EXPECT_FALSE(ExitCodeOf(WriteResultFile));
+    DivergenceDumpFlag = 2;
+    EXPECT_FALSE(ExitCodeOf(WriteResultFile));
+    EXPECT_EQ((std::set<std::string>{"bedres.mpi2.t", "result.mpi2", "result.mpi2.csh", "resultb.mpi2"}),
+              OutputFiles());
+    EXPECT_TRUE(Contains(Log(), "The results of this block are written to the 'resultb.mpi2' file\n"));
+    EXPECT_TRUE(Contains(Log(), "The results of this block are written to the 'result.mpi2.csh' file\n"));
     ProcessCount = 1, ProcessRank = 0;
 }
 
-// The temporary file of a writer leads to /dev/full: every write fails, the name keeps its file.
+// A write that fails: the earlier file keeps its content and no temporary stays behind. Reading
+// from the write-only handle sets its error flag, as a full disk would.
 TEST_F(ResultWriter, FailedWriteLeavesTheEarlierFileIntact)
 {
+    dir.Write("result", "earlier results\n");
+    ReplacingOutputFile file;
+    ASSERT_TRUE(file.Open("result", false));
+    std::fputs("new results\n", file.Handle());
+    EXPECT_EQ(EOF, std::fgetc(file.Handle()));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ("earlier results\n", dir.Read("result"));
+    EXPECT_EQ((std::set<std::string>{"result"}), OutputFiles());
+
+    // through a writer: a device takes the content in place, and its failure ends the run
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     BuildTwoCells();
-    const struct { const char* name; void (*write)(); int code; } cases[] = {
-        {"result", WriteResultFile, 0}, {"resultb", WriteResultFile, 15}, {"bedres.t", WriteBedresFile, 0}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        OutputCode = k.code;
-        dir.Write(k.name, "earlier results\n");
-        fs::create_symlink("/dev/full", std::string(k.name) + ".tmp");
-        EXPECT_EQ(-3, ExitCodeOf(k.write));
-        EXPECT_EQ("earlier results\n", dir.Read(k.name));
-        EXPECT_FALSE(fs::exists(fs::symlink_status(std::string(k.name) + ".tmp")));
-        EXPECT_TRUE(Contains(Log(), "Error: writing file '" + std::string(k.name) + "' failed")) << Log();
-        EXPECT_EQ("cannot write file '" + std::string(k.name) + "' ", std::string(StatusLine));
-    }
+    fs::remove("result");
+    fs::create_symlink("/dev/full", "result");
+    EXPECT_EQ(-3, ExitCodeOf(WriteResultFile));
+    EXPECT_TRUE(Contains(Log(), "Error: writing file 'result' failed")) << Log();
+    EXPECT_EQ("cannot write file 'result' ", std::string(StatusLine));
+    EXPECT_EQ("/dev/full", fs::read_symlink("result").string());
 }
 
-TEST_F(ResultWriter, NameThatCannotBeOpenedEndsTheRunWithMinus3)
+// An existing name that may not be written: a directory, or a file without write permission
+// (refused also for root, who could open it). The old file stays, no temporary stays behind.
+TEST_F(ResultWriter, NameThatCannotBeWrittenEndsTheRunWithMinus3)
 {
-    const struct { int code, series; void (*write)(); const char* name; const char* status; } cases[] = {
-        {0, 0, WriteResultFile, "result", "cannot open file 'result' "},
-        {15, 0, WriteResultFile, "resultb", "cannot open file 'result' "},
-        {0, 10, WriteResultFile, "result.0000", "cannot open file 'result.0000' "},
-        {0, 0, WriteBedresFile, "bedres.t", "cannot open file 'bedres.t' "},
-        {0, 10, WriteBedresFile, "bedres.0000", "cannot open file 'bedres.0000' "},
+    const struct { int code; void (*write)(); const char* name; const char* status; bool directory; } cases[] = {
+        {0, WriteResultFile, "result", "cannot open file 'result' ", true},
+        {15, WriteResultFile, "resultb", "cannot open file 'result' ", false},
+        {0, WriteBedresFile, "bedres.t", "cannot open file 'bedres.t' ", false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ResetStore();
         WorkDir here;
         BuildTwoCells();
-        OutputCode = k.code, ResultSeriesInterval = k.series;
-        fs::create_directory(std::string(k.name) + ".tmp");   // no file can be opened under that name
+        OutputCode = k.code;
+        if (k.directory) {
+            fs::create_directory(k.name);
+        } else {
+            here.Write(k.name, "old results\n");
+            fs::permissions(k.name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
         EXPECT_EQ(-3, ExitCodeOf(k.write));
         EXPECT_EQ(k.status, std::string(StatusLine));
-        EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), "cannot open file '" + std::string(k.name) + ".tmp'"));
-        EXPECT_FALSE(here.Exists(k.name));
+        const std::string reason = k.directory ? "Is a directory" : "Permission denied";
+        EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), "Error: cannot open file '" + std::string(k.name) +
+                                                           "' for writing: " + reason + "\n"))
+            << here.Read("boogie.mpi1");
+        if (!k.directory) {
+            EXPECT_EQ("old results\n", here.Read(k.name));
+        }
+        EXPECT_EQ((std::set<std::string>{k.name}), OutputFiles());
     }
+}
+
+// A result name that is a symbolic link (relative, absolute, a chain, or one that leads nowhere
+// yet) is replaced where it leads: the links stay, their target holds the new results, no
+// temporary stays in either directory, and a file of the user's named result.tmp is untouched.
+TEST_F(ResultWriter, LinkedNameIsReplacedWhereItLeadsAndKeepsItsLink)
+{
+    BuildTwoCells();
+    const std::string expected = ReadWholeFile(fs::path(FLUMO_FIXTURES) / "result_two_cells");
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    const struct { const char* what; std::string link, target; bool chain, exists; } cases[] = {
+        {"relative link", "elsewhere/run1", "elsewhere/run1", false, true},
+        {"absolute link", (elsewhere / "run2").string(), "elsewhere/run2", false, true},
+        {"chain of two links", "hop", "elsewhere/run3", true, true},
+        {"link that leads nowhere yet", "elsewhere/run4", "elsewhere/run4", false, false},
+    };
+    fs::create_directory(elsewhere);
+    dir.Write("result.tmp", "the user's own notes\n");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.exists) dir.Write(k.target, "old results\n");
+        fs::remove("result");
+        fs::remove("hop");
+        fs::create_symlink(k.link, "result");
+        if (k.chain) fs::create_symlink("elsewhere/run3", "hop");
+        ASSERT_FALSE(ExitCodeOf(WriteResultFile));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status("result")));
+        EXPECT_EQ(k.link, fs::read_symlink("result").string());
+        EXPECT_EQ(expected, dir.Read(k.target));
+    }
+    EXPECT_EQ("the user's own notes\n", dir.Read("result.tmp"));
+    EXPECT_EQ((std::set<std::string>{"elsewhere", "result", "result.tmp"}), OutputFiles());
+    EXPECT_EQ(4, std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()));
+}
+
+// The replaced file keeps its permission bits; a new one gets what the umask leaves of rw-rw-rw-
+// (a temporary file alone would be rw-------).
+TEST_F(ResultWriter, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    BuildTwoCells();
+    const auto bits = [](const char* name) { return fs::status(name).permissions() & fs::perms::mask; };
+    const mode_t mask = umask(022);
+    ASSERT_FALSE(ExitCodeOf(WriteResultFile));
+    EXPECT_EQ(fs::perms(0644), bits("result"));
+    fs::permissions("result", fs::perms(0660));
+    ASSERT_FALSE(ExitCodeOf(WriteResultFile));
+    EXPECT_EQ(fs::perms(0660), bits("result"));
+    umask(mask);
 }

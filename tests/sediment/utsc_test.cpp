@@ -85,13 +85,13 @@ TEST_F(MorphologyLoop, EntryChecksInOrderWithTheirLinesAndStatus)
          "Error: Hydrostatic (F 68) 1 (SolveFlowHydrostatic, task S) is not available in this build\n"},
         {"F 170", [] { CoupledSolverMode = 2; }, 1,
          "Error: F 170 2 (SolveFlowCoupled, task S) is not available in this build\n"},
-        {"F 255 0 with a flow", [] { Hydrostatic = 0; GridUpdateMethod = 0; }, 1,
+        {"F 255 0 with a flow", [] { Hydrostatic = 0; GridUpdateMethod = 0; SedimentServices.updateBedGridPoints = nullptr; }, 1,
          "Error: F 255 0 (UpdateBedGridPoints, task S) is not available in this build\n"},
         {"F 261 12", [] { NestingOption = 12; }, 1,
          "Error: F 261 12 (RestrictNestedSolution, task S) is not available in this build\n"},
-        {"F 78 3", [] { SlopeTransportMode = 3; }, 1,
+        {"F 78 3", [] { SlopeTransportMode = 3; SedimentServices.applyTransverseSlopeTransport = nullptr; }, 1,
          "Error: F 78 3 (ApplyTransverseSlopeTransport, task S) is not available in this build\n"},
-        {"F 101", [] { UnstrucIntervals[0] = 5; }, 1,
+        {"F 101", [] { UnstrucIntervals[0] = 5; SedimentServices.writeNumberedUnstruc = nullptr; }, 1,
          "Error: F 101 5 (WriteNumberedUnstruc, task S) is not available in this build\n"},
         {"F 188 -1 without nested block", [] { MorphologyRegion = -1; }, 1,
          "Error for F 188 in control: -1 selects the nested blocks, and the grid has none\n"},
@@ -106,6 +106,7 @@ TEST_F(MorphologyLoop, EntryChecksInOrderWithTheirLinesAndStatus)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ResetStore();
+        SedimentServices = BuiltInSedimentSteps();
         dir.Write("boogie.mpi1", "");
         Build(2, std::string(k.name) == "50 sizes" ? 50 : 1);
         k.set();
