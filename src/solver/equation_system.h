@@ -16,7 +16,7 @@ extern double MaxResidual[EquationSlots];    // normalised residual of the curre
 
 // Solves the assembled equation `Equation` over FirstCell..LastCell (or the porous blocks) in
 // place in Cf (CfCoupled for the sequential coupled solver): 3 x SolverIterations sweeps, no
-// convergence test. A solver family that this build does not hold ends the process with a message.
+// convergence test.
 void SolveEquation();
 
 // The flow field of equation 1, 2, 3, 5 or 6 (Cu, Cv, Cw, Ck, Ceps); null for any other number.
