@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "common/grid_records.h"
@@ -126,7 +127,7 @@ void StoreAndWriteRoughness()
     char name[80];
     DataFileName(name, sizeof name - 4, "bedrough");
     const std::string file = std::string(name) + ".new";
-    const bool writes = WritesFile(FileBlockNumber > 0, file);
+    const bool writes = WritesFile(std::strcmp(name, "bedrough") != 0, file);
     ReplacingOutputFile out;
     if (writes) OpenOutputOrExit(out, file, false, file.c_str());
     ForWetColumns([&](int i, int j, int c) {
