@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,14 @@ TEST_F(BedStressTest, Cell950IsReportedOncePerPassOnLargeGrids)
     Build({.ni = 9, .nj = 10, .nk = 10}, 2);   // 900 cells
     ComputeBedStresses();
     EXPECT_EQ(4, Count(dir.Read("boogie"), "cell 950"));
+}
+
+TEST_F(BedStressTest, SharedLogThatCannotBeOpenedEndsTheRun)
+{
+    Build({.ni = 10, .nj = 10, .nk = 10}, 1);
+    std::filesystem::create_directory(dir.Path() / "boogie");
+    EXPECT_EQ(-3, ExitCodeOf([] { ComputeBedStresses(); }));
+    EXPECT_STREQ("cannot open file 'boogie' ", StatusLine);
 }
 
 TEST_F(BedStressTest, RefusesCoefficientVariantsAndElasticConstantsItCannotUse)
