@@ -60,6 +60,12 @@ TEST_F(BedStressTest, WideLayerCarriesItsOwnWeight)
         EXPECT_NEAR(expected, Cstress[2][c], 1e-3 * std::fabs(expected)) << c;
     }
     for (int k = 1; k <= 10; ++k) EXPECT_NEAR(0.0, Cu[Cell(5, 5, k)], 1e-9 * largestW) << k;
+    // laterally confined in the middle: sigma_x / sigma_z = nu (1 - nu^2), as the variant-9 formula gives
+    const double nu = PoissonRatio;
+    for (int k = 2; k <= 9; ++k) {
+        const int c = Cell(5, 5, k);
+        EXPECT_NEAR(nu * (1 - nu * nu), Cstress[0][c] / Cstress[2][c], 1e-3) << k;
+    }
 
     // the bed face and each layer of inner faces carry the weight of the cells above them
     SetStressCoefficients(3, 1, NoSurfaces);
