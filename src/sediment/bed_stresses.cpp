@@ -98,12 +98,12 @@ void ClearCoefficients()
 }
 
 // Variant 9: a stiffness over the distance of the cell centres; a bed or top face takes its own
-// from the one cell's distance, a side face with one cell missing none.
+// from the one cell's distance, a side face with one cell missing none. In surface order, as
+// several faces on one side of a cell (a non-conforming interface) write the same coefficient.
 void Variant9Coefficients(int n, int first, int last)
 {
     const double e = YoungModulus, nu = PoissonRatio;
     const double normal = e / (1.0 - nu * nu), lateral = e / (nu + 2.0);
-    #pragma omp parallel for schedule(static)
     for (int s = first; s <= last; ++s) {
         const int c1 = Fcell1[s], c2 = Fcell2[s];
         const bool flat = Flat(c1 > 0 ? Ftype1[s] : Ftype2[s]);
