@@ -24,6 +24,9 @@
 #   sediment-loop  task S with the flow held (F 68 2) on the flow of 20 k-epsilon iterations of the
 #               200,000-cell channel, one and three sizes, 8 threads: seconds per time step from
 #               the wall-clock difference of 6 and 1 steps
+#   bedstress   task N with F 248 1 (elastic bed stresses) on the 200,000-cell channel, one thread
+#               and eight: seconds per pass of K 1, from runs of 1 and 11 passes (reading the grid
+#               cancels out)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -277,13 +280,42 @@ sediment_loop_section() {
   echo "Ran task S with F 68 2 on the benchmark channel; the runs are in $dir"
 }
 
+# Task N with F 248 1 on the 200,000-cell channel: the wall time of a run of 1 pass and of 11, per
+# thread count; their difference over 10 is one pass.
+bedstress_section() {
+  build_targets bedstress flumo flumo_channel_case
+  local runs
+  runs=$(scratch_dir bench-bedstress)
+  printf '%-10s %-8s %-10s %s\n' cells threads passes "s/pass"
+  for threads in 1 8; do
+    local passes seconds=()
+    for passes in 1 11; do
+      local dir="$runs/$threads-$passes" status=0 start end
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$passes" "$threads" "control=F 2 UN" "control=F 248 1"
+      start=$(date +%s.%N)
+      (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
+      end=$(date +%s.%N)
+      if [ "$status" -ne 0 ]; then
+        echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+        exit 1
+      fi
+      seconds+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    done
+    awk -v t="$threads" -v one="${seconds[0]}" -v eleven="${seconds[1]}" \
+      'BEGIN { printf "%-10d %-8d %-10s %.4f\n", 200000, t, "1 and 11", (eleven - one) / 10 }'
+  done
+  echo "Ran task N (F 248 1) with $build/flumo; the runs and their logs are in $runs"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop)
+# every function named <name>_section above is a section; `all` runs them in the order written
+known=$(grep -o '^[a-z_]*_section()' "${BASH_SOURCE[0]}" | sed -e 's/_section()$//' -e 's/_/-/g' | tr '\n' ' ')
+[ "${sections[0]}" = all ] && read -r -a sections <<< "$known"
 for section in "${sections[@]}"; do
-  case "$section" in
-    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
-    sediment-loop) sediment_loop_section ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop all"; exit 1 ;;
+  case " $known " in
+    *" $section "*) "${section//-/_}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: ${known}all"; exit 1 ;;
   esac
 done

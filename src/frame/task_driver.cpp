@@ -24,6 +24,8 @@
 #include "output/result_file.h"
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
+#include "sediment/bed_roughness_geodata.h"
+#include "sediment/bed_stresses.h"
 #include "sediment/suspended_sediment_coefficients.h"
 #include "sediment/utsc.h"
 
@@ -38,6 +40,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['E' - 'A'] = WriteCompresFile;
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
+    t.byLetter['K' - 'A'] = ComputeBedRoughness;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
@@ -57,6 +60,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['Y' - 'A'] = Unstructure;
     t.waterSolve = WaterSolve;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
+    t.computeBedStresses = ComputeBedStresses;
     return t;
 }
 

@@ -1086,14 +1086,16 @@ void LocateEventItems()
     }
 }
 
-// The name of a data file of this process: ".mpi%d" with the block number when F 308 is given,
-// unless F 2 holds 'A'.
+}  // namespace
+
 void DataFileName(char* out, std::size_t n, const char* base)
 {
     if (FileBlockNumber != 0 && UnstrucWithoutBlockSuffix != 1)
         std::snprintf(out, n, "%s.mpi%d", base, FileBlockNumber);
     else std::snprintf(out, n, "%s", base);
 }
+
+namespace {
 
 // With several processes every one must have its grid file, or none: a process that reads a grid
 // meets its neighbours in the exchanges that follow.
