@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/bed_stability_state.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -22,6 +23,7 @@ void ResetStore()
     ReleaseGeodataArrays();
     ResetGridWorkState();
     ClearReaderState();
+    ResetBedStabilityState();
     ProcessRank = 0;
     ProcessCount = 1;
     FileBlockNumber = 0;

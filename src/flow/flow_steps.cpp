@@ -18,6 +18,7 @@
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
+#include "sediment/sand_slide.h"
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
@@ -42,6 +43,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.capBlockPressure = CapBlockPressure;
+    s.computeSandSlide = ComputeSandSlide;
     s.writeResults = WriteResults;
     return s;
 }

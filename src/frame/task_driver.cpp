@@ -23,6 +23,8 @@
 #include "output/result_file.h"
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
+#include "sediment/groundwater.h"
+#include "sediment/sand_slide.h"
 #include "sediment/suspended_sediment_coefficients.h"
 
 TaskServices Tasks = BuiltInTaskServices();
@@ -34,6 +36,7 @@ TaskServices BuiltInTaskServices()
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
+    t.byLetter['G' - 'A'] = [] { ComputeGroundwater(); return 0; };
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
@@ -46,6 +49,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['Y' - 'A'] = Unstructure;
     t.waterSolve = WaterSolve;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
+    t.computeSandSlide = [] { ComputeSandSlide(); return 0; };
     return t;
 }
 
