@@ -60,7 +60,10 @@ protected:
                     ColumnLevels[i][j][NoLevels] = k.top;
                 }
         }
+        const int groundwater = GroundwaterMode;   // the generator itself would add a groundwater block
+        GroundwaterMode = 0;
         Unstructure();
+        GroundwaterMode = groundwater;
         for (int n = 1; n <= NoBlocks; ++n) BlockRecords[n].porousFlag = blocks[n - 1].porous;
         metric();
         RebuildColumnIndex();
