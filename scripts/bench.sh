@@ -13,6 +13,8 @@
 #               updates over the columns of the 1,000,000-cell channel and one pass of the bed
 #               change to grid corners over its wet columns
 #   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel
+#   slide       ComputeSandSlide (task N with F 248 2) on an inclined porous block of 100,000
+#               columns, seconds per call
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -154,12 +156,20 @@ surface_section() {
   echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+slide_section() {
+  build_targets slide flumo_bench_sand_slide
+  local dir
+  dir=$(scratch_dir bench-slide)
+  "$build/bench/flumo_bench_sand_slide" "$dir"
+  echo "Ran the sand slide benchmark; its logs are in $dir"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid bedconc sediment surface)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid bedconc sediment surface slide)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | bedconc | sediment | surface) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid bedconc sediment surface all"; exit 1 ;;
+    throughput | multigrid | bedconc | sediment | surface | slide) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid bedconc sediment surface slide all"; exit 1 ;;
   esac
 done

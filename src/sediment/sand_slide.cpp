@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "common/bed_stability_state.h"
 #include "common/grid_records.h"
@@ -209,23 +210,31 @@ void SetBodySource(Range r, int k, double value)
         if (BslideLabel[b] == BVal[k] && Bcellt[b] > 0) Csource[Bcellt[b]] = value;
 }
 
-void UpdateLevel(int b, bool bounded)
-{
-    const int c = Bcellt[b];
-    if (c <= 0 || BslideLabel[b] <= 0) return;
-    double v = (Cae[c] * Cf[Ccelle[c]] + Caw[c] * Cf[Ccellw[c]] + Can[c] * Cf[Ccelln[c]] + Cas[c] * Cf[Ccells[c]] +
-                Csource[c]) / Cap[c];
-    if (bounded) v = std::min(v, Top(c));
-    Cf[c] = v;
-}
-
-// Forward and backward Gauss-Seidel passes over the labelled cells.
+// Forward and backward Gauss-Seidel passes over the labelled cells, on their equations packed
+// once per call (the sources as they stand); `bounded` keeps each level at most at the top of
+// the cell.
 void SweepBodyLevels(Range r, int passes, bool bounded)
 {
+    struct Row {
+        double ae, aw, an, as, source, ap, top;
+        int c, e, w, n, s;
+    };
+    std::vector<Row> rows;
+    for (int b = r.first; b <= r.last; ++b) {
+        const int c = Bcellt[b];
+        if (c <= 0 || BslideLabel[b] <= 0) continue;
+        rows.push_back({Cae[c], Caw[c], Can[c], Cas[c], Csource[c], Cap[c], bounded ? Top(c) : HUGE_VAL, c, Ccelle[c],
+                        Ccellw[c], Ccelln[c], Ccells[c]});
+    }
     Cf[0] = 0.0;
+    auto update = [](const Row& k) {
+        const double v = (k.ae * Cf[k.e] + k.aw * Cf[k.w] + k.an * Cf[k.n] + k.as * Cf[k.s] + k.source) / k.ap;
+        Cf[k.c] = std::min(v, k.top);
+    };
+    const std::size_t m = rows.size();
     for (int n = 0; n < passes; ++n) {
-        for (int b = r.first; b <= r.last; ++b) UpdateLevel(b, bounded);
-        for (int b = r.last; b >= r.first; --b) UpdateLevel(b, bounded);
+        for (std::size_t k = 0; k < m; ++k) update(rows[k]);
+        for (std::size_t k = m; k-- > 0;) update(rows[k]);
     }
 }
 
@@ -286,6 +295,38 @@ int PrepareSandSlide()
     return block;
 }
 
+// The bottom-cell equation of one bed cell packed for the map sweeps: the 201 sweeps read
+// these rows instead of the cell arrays, the same arithmetic in the same order.
+struct BedCellRow {
+    double ae, aw, an, as, source, ap;
+    int b, e, w, n, s;
+};
+
+void PackBedCellRows(int first, int last, std::vector<BedCellRow>& rows)
+{
+    rows.clear();
+    for (int b = first; b <= last; ++b) {
+        const int c = Bcellt[b];
+        if (c <= 0) continue;
+        rows.push_back({Cae[c], Caw[c], Can[c], Cas[c], Csource[c], Cap[c], b, Cbedcell[Ccelle[c]], Cbedcell[Ccellw[c]],
+                        Cbedcell[Ccelln[c]], Cbedcell[Ccells[c]]});
+    }
+}
+
+// Three forward and backward Gauss-Seidel sweeps of `values` over the rows, bounded by `cap`.
+void SweepPackedRows(const std::vector<BedCellRow>& rows, double* values, double cap)
+{
+    auto update = [values, cap](const BedCellRow& r) {
+        const double v = (r.ae * values[r.e] + r.aw * values[r.w] + r.an * values[r.n] + r.as * values[r.s] + r.source) / r.ap;
+        values[r.b] = std::min(cap, v);
+    };
+    const std::size_t n = rows.size();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t k = 0; k < n; ++k) update(rows[k]);
+        for (std::size_t k = n; k-- > 0;) update(rows[k]);
+    }
+}
+
 // Steps 1 to 6 of the map up to the fixed stable cells; `alt` the earlier form.
 void ComputeInstabilityMap(Range r, bool alt)
 {
@@ -293,11 +334,12 @@ void ComputeInstabilityMap(Range r, bool alt)
     SetStartLevels(r);
     FixMapBoundary(r);
     Bslide[0] = 0.0;
-    if (!alt) SetMapSources(r, false);
-    for (int n = 0; n < 201; ++n) {
-        if (alt) SetMapSources(r, true);
-        SweepBedCellsBounded(Bslide, r.first, r.last, 0.0);
-    }
+    // 201 calls of SweepBedCellsBounded on rows packed once; the earlier form rebuilds its
+    // sources before every call, which gives the same values each time.
+    std::vector<BedCellRow> rows;
+    SetMapSources(r, alt);
+    PackBedCellRows(r.first, r.last, rows);
+    for (int n = 0; n < 201; ++n) SweepPackedRows(rows, Bslide, 0.0);
 }
 
 bool StopsBySafetyFactor(int k) { return ComputeSlideSafetyFactor(k) > 1.1; }
@@ -307,18 +349,9 @@ bool StopsByEnergy(int k) { return CheckSlideStability(k) == 1; }
 
 void SweepBedCellsBounded(double* values, int first, int last, double cap)
 {
-    auto update = [values, cap](int b) {
-        const int c = Bcellt[b];
-        if (c <= 0) return;
-        const double v = (Cae[c] * values[Cbedcell[Ccelle[c]]] + Caw[c] * values[Cbedcell[Ccellw[c]]] +
-                          Can[c] * values[Cbedcell[Ccelln[c]]] + Cas[c] * values[Cbedcell[Ccells[c]]] + Csource[c]) /
-                         Cap[c];
-        values[b] = std::min(cap, v);
-    };
-    for (int n = 0; n < 3; ++n) {
-        for (int b = first; b <= last; ++b) update(b);
-        for (int b = last; b >= first; --b) update(b);
-    }
+    std::vector<BedCellRow> rows;
+    PackBedCellRows(first, last, rows);
+    SweepPackedRows(rows, values, cap);
 }
 
 void LabelSlideBodies()
