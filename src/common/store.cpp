@@ -7,6 +7,7 @@
 #include "common/bed_stability_state.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
+#include "common/sediment_totals.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
@@ -24,6 +25,7 @@ void ResetStore()
     ResetGridWorkState();
     ClearReaderState();
     ResetBedStabilityState();
+    ClearInterfaceBuffers();
     ProcessRank = 0;
     ProcessCount = 1;
     FileBlockNumber = 0;
@@ -37,4 +39,6 @@ void ResetStore()
     NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
+    ClearSedimentTotals();
+    BedOutflowDefect = 0.0;
 }

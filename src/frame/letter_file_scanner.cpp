@@ -77,7 +77,8 @@ bool ScanReal(std::FILE* f, double& v)
     if (!TakeNumber(f, word, false)) return false;
     errno = 0;
     const double x = std::strtod(word, nullptr);
-    if (errno == ERANGE || !std::isfinite(x) || std::fabs(x) > 1e30) return false;
+    const bool underflow = errno == ERANGE && std::fabs(x) < 1.0;   // a value below 1e-308 is kept as read
+    if ((errno == ERANGE && !underflow) || !std::isfinite(x) || std::fabs(x) > 1e30) return false;
     v = x;
     return true;
 }
