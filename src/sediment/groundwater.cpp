@@ -144,11 +144,13 @@ void SetGroundwaterEquation(const BlockRecord& r)
                 Cf[c] = level;
                 continue;
             }
+            // A dry column starts at most at its top; the limited level goes into the bottom cell
+            // that the passes solve (and the top cell), so a column of several cells keeps it too.
             const int t = TopCell(c);
             const double zt = Czcenter[t] + Ckdist[t];
             Bgroundwater[b] = std::min(Bgroundwater[b], zt);
-            Cf[t] = Cf_old[t] = Bgroundwater[b];
-            Csource[t] = Bgroundwater[b] * storage;
+            Cf[t] = Cf_old[t] = Cf[c] = Cf_old[c] = Bgroundwater[b];
+            Csource[t] = Csource[c] = Bgroundwater[b] * storage;
             if (river && pointbed[i][rj] > 0) Bgroundwater[pointbed[i][rj]] = std::min(Bgroundwater[pointbed[i][rj]], zt);
         }
 }

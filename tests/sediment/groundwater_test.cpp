@@ -16,14 +16,14 @@ protected:
     // River blocks on line j = 2 over the given i ranges (tops as given, 1 m thick), and the
     // groundwater strip i = 2..n + 1 on line j = 5 (top 3 m, 2 m thick): the river column above
     // groundwater column (i, 5) is (i, 2).
-    void BuildStrip(int n, const std::vector<std::pair<int, double>>& wet)
+    void BuildStrip(int n, const std::vector<std::pair<int, double>>& wet, int cells = 1)
     {
         GroundwaterMode = 1;
         GroundwaterConductivity = 0.01;
         TimeStep = 10.0;                 // K dt / dx^2 = 0.1
         std::vector<StabilityBlock> blocks;
         for (const auto& [i, top] : wet) blocks.push_back({i, i, 2, 2, 1, top, 1.0, 0});
-        blocks.push_back({2, n + 1, 5, 5, 1, 3.0, 2.0, 1});
+        blocks.push_back({2, n + 1, 5, 5, cells, 3.0, 2.0, 1});
         Build(blocks);
     }
     static double Level(int i) { return Bgroundwater[Bed(i, 5)]; }
@@ -70,23 +70,25 @@ TEST_F(GroundwaterTest, TendsToTheStraightLineBetweenTwoRiverLevels)
 }
 
 // A column under a wet river column keeps the river's level in every pass; a dry column starts
-// each call at most at its own top, and so does the river column above it.
+// each call at most at its own top, also when its column has several cells.
 TEST_F(GroundwaterTest, HeldAndDryColumnLevels)
 {
-    BuildStrip(6, {{2, 2.5}});
-    dir.Write("wlinit", "5 5 4.5\n");
-    iterGlobalMax = 1;
-    for (int call = 0; call < 5; ++call) {
-        if (call == 0) {
-            for (int b = 1; b <= NoBedCells; ++b) Bgroundwater[b] = 1.1;
+    for (int cells : {1, 2}) {
+        SCOPED_TRACE(cells);
+        ResetStore();
+        BuildStrip(6, {{2, 2.5}}, cells);
+        dir.Write("wlinit", "5 5 4.5\n");
+        iterGlobalMax = 1;
+        for (int b = 1; b <= NoBedCells; ++b) Bgroundwater[b] = 1.1;
+        for (int call = 0; call < 5; ++call) {
+            ComputeGroundwater();
+            EXPECT_NEAR(2.5, Level(2), 1e-12) << "call " << call;
+            if (call == 0) {
+                EXPECT_LE(Level(5), 3.0);
+            }
         }
-        ComputeGroundwater();
-        EXPECT_NEAR(2.5, Level(2), 1e-12) << "call " << call;
-        if (call == 0) {
-            EXPECT_LE(Level(5), 3.0);
-        }
+        EXPECT_NE(std::string::npos, NewLog().find("Have read 1 water level points from wlinit file\n"));
     }
-    EXPECT_NE(std::string::npos, NewLog().find("Have read 1 water level points from wlinit file\n"));
 }
 
 // Lines outside the grid and on dry columns are skipped and not counted; a line that does not
