@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "common/bed_stability_state.h"
@@ -66,8 +67,9 @@ int ReadWlinit()
         int i = 0, j = 0;
         double level = 0.0;
         if (!ParseWlinitLine(line, std::size_t(n), i, j, level)) {
-            AppendToLog("Warning: wlinit, line %d does not give the three values i j level; the rest of the file "
-                        "is not read\n", number);
+            line[std::strcspn(line, "\r\n")] = '\0';
+            AppendToLog("Warning: wlinit, line %d \"%s\" does not give the three values i j level; the rest of the "
+                        "file is not read\n", number, line);
             break;
         }
         if (i <= 0 || i >= NoGridLinesI || j <= 0 || j >= NoGridLinesJ || pointbed[i][j] <= 0) continue;
@@ -151,7 +153,8 @@ void SetGroundwaterEquation(const BlockRecord& r)
             Bgroundwater[b] = std::min(Bgroundwater[b], zt);
             Cf[t] = Cf_old[t] = Cf[c] = Cf_old[c] = Bgroundwater[b];
             Csource[t] = Csource[c] = Bgroundwater[b] * storage;
-            if (river && pointbed[i][rj] > 0) Bgroundwater[pointbed[i][rj]] = std::min(Bgroundwater[pointbed[i][rj]], zt);
+            const int above = river ? pointbed[i][rj] : 0;
+            if (above > 0) Bgroundwater[above] = std::min(Bgroundwater[above], zt);
         }
 }
 

@@ -368,13 +368,14 @@ void LabelSlideBodies()
             if (c > 0) Fix(c, BwaterLevel[b]);
         }
     }
-    // Smallest label over the south (b - 1 in the same column line) and west neighbours.
+    // Smallest label over the south (b - 1 when it is the next column of the same line) and west
+    // neighbours.
     for (int n = 0; n < 50; ++n)
         for (int b = r.first + 1; b <= r.last; ++b) {
             int& label = BslideLabel[b];
             if (label <= 0) continue;
             const int south = BslideLabel[b - 1];
-            if (south > 0 && Bkooi[b - 1] == Bkooi[b]) label = std::min(label, south);
+            if (south > 0 && Bkooi[b - 1] == Bkooi[b] && Bkooj[b - 1] == Bkooj[b] - 1) label = std::min(label, south);
             const int west = Cbedcell[Ccellw[Bcellt[b]]];
             if (west > 0 && BslideLabel[west] > 0 && BslideLabel[west] < label) label = BslideLabel[west];
         }

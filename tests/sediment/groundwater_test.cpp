@@ -100,7 +100,7 @@ TEST_F(GroundwaterTest, WlinitLines)
     iterGlobalMax = 0;
     ComputeGroundwater();
     EXPECT_NE(std::string::npos, NewLog().find("Have read 2 water level points from wlinit file\n"));
-    EXPECT_NE(std::string::npos, NewLog().find("wlinit, line 7 does not give the three values"));
+    EXPECT_NE(std::string::npos, NewLog().find("wlinit, line 7 \"4 5 abc\" does not give the three values"));
     EXPECT_DOUBLE_EQ(1.5, Level(3));
     EXPECT_DOUBLE_EQ(1.7, Bgroundwater[Bed(2, 2)]);
     EXPECT_EQ(0.0, Level(6));            // after the stop: not read

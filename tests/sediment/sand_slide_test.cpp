@@ -3,6 +3,7 @@
 // slides, the F 1 'D' lines and the earlier form with its stop test.
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -143,23 +144,48 @@ TEST_F(SandSlideTest, LabelsGiveTheFirstTwentyBodiesInBedCellOrder)
     for (int b : unstable) EXPECT_EQ(b, BslideLabel[b]);
 }
 
-// Two bodies on slopes of 0.65 and 1.0 with a strength per depth of F 330: the first has a
-// factor above 1.1 and stops; the second moves into slot 0 with its own statistics and stays.
-TEST_F(SandSlideTest, StableSlideStopsAndTheNextKeepsItsStatistics)
-{
-    BedStabilityMode = 2;
-    FillRatioThreshold = 0.6;
-    SlideStopMode = 1;
-    SlideStrength[0] = 2000.0;
-    Build({{2, 17, 2, 5, 1, 5.0, 1.0, 1}});
-    for (int p = 1; p <= NoPoints; ++p) {
-        const double x = Px[p];
-        Pz[p] += x <= 6.0 ? 0.65 * x : x <= 9.0 ? 3.9 : x <= 15.0 ? 3.9 + (x - 9.0) : 9.9;
+// Two bodies on slopes of 0.65 and 1.0 with a strength per depth of F 330.
+class TwoSlides : public SandSlideTest {
+protected:
+    void Slide(double strength)
+    {
+        BedStabilityMode = 2;
+        FillRatioThreshold = 0.6;
+        SlideStopMode = 1;
+        SlideStrength[0] = strength;
+        Build({{2, 17, 2, 5, 1, 5.0, 1.0, 1}});
+        for (int p = 1; p <= NoPoints; ++p) {
+            const double x = Px[p];
+            Pz[p] += x <= 6.0 ? 0.65 * x : x <= 9.0 ? 3.9 : x <= 15.0 ? 3.9 + (x - 9.0) : 9.9;
+        }
+        metric();
+        tops = Tops();
+        DebugLetter = 'D';
+        ComputeSandSlide();
     }
-    metric();
-    const std::vector<double> tops = Tops();
-    DebugLetter = 'D';
-    ComputeSandSlide();
+    std::vector<double> tops;
+};
+
+// Strong enough for both: the second body, moved into slot 0, is examined again and stops too.
+TEST_F(TwoSlides, BothStableSlidesStop)
+{
+    Slide(8000.0);
+    EXPECT_EQ(0, Bodies());
+    const std::string log = SharedLogText();
+    const std::size_t first = log.find("Stopped slide no. 0\n");
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_NE(std::string::npos, log.find("Stopped slide no. 0\n", first + 1));
+    for (int b = 1; b <= NoBedCells; ++b) {
+        EXPECT_EQ(0, BslideLabel[b]);
+        EXPECT_DOUBLE_EQ(tops[b], BwaterLevel[b]);
+    }
+}
+
+// The first has a factor above 1.1 and stops; the second moves into slot 0 with its own
+// statistics and stays.
+TEST_F(TwoSlides, StableSlideStopsAndTheNextKeepsItsStatistics)
+{
+    Slide(2000.0);
     EXPECT_NE(std::string::npos, SharedLogText().find("Stopped slide no. 0\n"));
     ASSERT_EQ(1, Bodies());
     int cells = 0;
@@ -199,6 +225,16 @@ TEST_F(SandSlideTest, DebugLinesHaveTheirFormats)
     EXPECT_EQ("Sand slide data, diffmax = 0.000000, sf1, sf2 = 0.750000 0.750000" + body, SharedLogText().substr(before));
     EXPECT_NEAR(7.0, kLength[0], 1e-9);
     EXPECT_NEAR(0.8 * 7.0, kHeight[0], 1e-9);
+}
+
+// A shared log that cannot be opened for a 'D' line ends the process with -3 after its status.
+TEST_F(SandSlideTest, UnopenableSharedLogEndsWithMinusThree)
+{
+    BuildSlope(0.8);
+    DebugLetter = 'D';
+    std::filesystem::create_directory(dir.Path() / "boogie");
+    EXPECT_EQ(-3, ExitCodeOf([] { ComputeSandSlide(); }));
+    EXPECT_STREQ("cannot open file 'boogie' ", StatusLine);
 }
 
 TEST_F(SandSlideTest, DebuggingHoldEndsTheRun)
