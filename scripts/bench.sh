@@ -21,6 +21,9 @@
 #               processes (F 308), one thread each: seconds per inner iteration
 #   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
 #               seconds per update and the share of the transfer onto the new grid
+#   sediment-loop  task S with the flow held (F 68 2) on the flow of 20 k-epsilon iterations of the
+#               200,000-cell channel, one and three sizes, 8 threads: seconds per time step from
+#               the wall-clock difference of 6 and 1 steps
 #   slide       ComputeSandSlide (task N with F 248 2) on an inclined porous block of 100,000
 #               columns, seconds per call
 set -euo pipefail
@@ -243,6 +246,39 @@ bedgrid_section() {
   echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+sediment_loop_section() {
+  build_targets sediment-loop flumo flumo_channel_case
+  local dir
+  dir=$(scratch_dir bench-sediment-loop)
+  mkdir -p "$dir/flow"
+  "$build/bench/flumo_channel_case" "$dir/flow" 250 40 20 20 8
+  sed -i 's/^F 2 UW$/F 2 UWM/' "$dir/flow/control"
+  (cd "$dir/flow" && "$build/flumo" > stdout.txt) || { echo "the flow run failed; its log is $dir/flow/boogie.mpi1"; exit 1; }
+  printf '%-10s %-6s %-8s %-8s %s\n' cells sizes threads steps "s/time step"
+  local sizes
+  for sizes in 1 3; do
+    local per=() steps
+    for steps in 1 6; do
+      local run="$dir/s$sizes-k$steps" s start end
+      mkdir -p "$run"
+      cp "$dir/flow/unstruc" "$dir/flow/result" "$run/"
+      sed -e 's/^F 2 UWM$/F 2 URS/' -e "s/^K 1 .*/K 1 $steps/" -e "s/^G 1 \([0-9]*\) \([0-9]*\) \([0-9]*\) 0$/G 1 \1 \2 \3 $sizes/" \
+        "$dir/flow/control" > "$run/control"
+      for s in $(seq 1 "$sizes"); do   # coarsest first; fractions 0.3 each, the last the rest
+        printf 'S %d %s %s\nN 0 %d %s\n' "$s" "0.000$((sizes - s + 2))" "0.0$((sizes - s + 2))" "$s" \
+          "$(awk -v n="$sizes" -v s="$s" 'BEGIN { f = int(10 / n) / 10; printf "%.1f", s < n ? f : 1 - (n - 1) * f }')" >> "$run/control"
+      done
+      printf 'F 37 2\nF 64 30\nF 68 2\nF 33 10.0 5\n' >> "$run/control"
+      start=$(date +%s.%N)
+      (cd "$run" && "$build/flumo" > stdout.txt) || { echo "task S failed; its log is $run/boogie.mpi1"; exit 1; }
+      end=$(date +%s.%N)
+      per+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    done
+    awk -v s="$sizes" -v a="${per[0]}" -v b="${per[1]}" 'BEGIN { printf "%-10d %-6d %-8d %-8s %.3f\n", 200000, s, 8, "1 and 6", (b - a) / 5 }'
+  done
+  echo "Ran task S with F 68 2 on the benchmark channel; the runs are in $dir"
+}
+
 slide_section() {
   build_targets slide flumo_bench_sand_slide
   local dir
@@ -253,10 +289,11 @@ slide_section() {
 
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid slide)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop slide)
 for section in "${sections[@]}"; do
   case "$section" in
     throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid | slide) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid slide all"; exit 1 ;;
+    sediment-loop) sediment_loop_section ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid sediment-loop slide all"; exit 1 ;;
   esac
 done

@@ -27,6 +27,7 @@
 #include "sediment/groundwater.h"
 #include "sediment/sand_slide.h"
 #include "sediment/suspended_sediment_coefficients.h"
+#include "sediment/utsc.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -53,6 +54,7 @@ TaskServices BuiltInTaskServices()
         return result;
     };
     t.byLetter['R' - 'A'] = readres;
+    t.byLetter['S' - 'A'] = [] { morphology_tsc(); return 0; };
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;

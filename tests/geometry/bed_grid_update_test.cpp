@@ -219,7 +219,9 @@ TEST_F(BedGridUpdate, BankCheckRunsAfterTheCornersWithF266)
         BedServices.ComputeBankStability = [] { seen.push_back(Level(2, 2)); };
         UpdateBedGridPoints();
         ASSERT_EQ(size_t(mode), seen.size());
-        if (mode == 1) EXPECT_NEAR(0.1, seen[0], 1e-12);   // the corners have moved already
+        if (mode == 1) {
+            EXPECT_NEAR(0.1, seen[0], 1e-12);   // the corners have moved already
+        }
     }
     EXPECT_EQ(&::ComputeBankStability, BedUpdateServices{}.ComputeBankStability);
 }
