@@ -5,8 +5,8 @@
 #include <omp.h>
 
 #include <cstdio>
-#include <filesystem>
 
+#include "bench_dir.h"
 #include "common/bed_stability_state.h"
 #include "common/grid_records.h"
 #include "common/run_state.h"
@@ -20,16 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: flumo_bench_sand_slide dir\n");
-        return 2;
-    }
-    std::error_code ec;
-    std::filesystem::current_path(argv[1], ec);
-    if (ec) {
-        std::fprintf(stderr, "flumo_bench_sand_slide: cannot work in %s\n", argv[1]);
-        return 1;
-    }
+    if (const int status = EnterBenchDir(argc, argv, "flumo_bench_sand_slide")) return status;
     ResetStore();
     BedStabilityMode = 2;
     FillRatioThreshold = 0.6;
