@@ -21,6 +21,7 @@
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
+#include "sediment/water_quality_sources.h"
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
@@ -44,6 +45,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeContinuityDefect = ComputeContinuityDefect;
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
+    s.addWaterQualitySources = AddWaterQualitySources;
     s.capBlockPressure = CapBlockPressure;
     s.writeResults = WriteResults;
     s.writeTimeo = WriteTimeo;

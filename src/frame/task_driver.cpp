@@ -25,6 +25,7 @@
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 #include "sediment/suspended_sediment_coefficients.h"
+#include "sediment/water_quality_transport.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -34,6 +35,7 @@ TaskServices BuiltInTaskServices()
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['C' - 'A'] = [] { ComputeComponents(); return 0; };
     t.byLetter['E' - 'A'] = WriteCompresFile;
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
