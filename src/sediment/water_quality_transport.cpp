@@ -85,9 +85,11 @@ void SolveTaskComponent(int k, bool transient)
     SolveComponent(k, transient);
 }
 
-void StartTransientStep()
+// A new time step starts from the concentrations of the last one.
+void StartTimeStep()
 {
-    for (int k = 0; k < NoComponents; ++k) std::copy(Ccomp[k] + 1, Ccomp[k] + NoCells + 1, Ccomp_old[k] + 1);
+    for (int k = 0; k < NoComponents && Ccomp_old; ++k)
+        std::copy(Ccomp[k] + 1, Ccomp[k] + NoCells + 1, Ccomp_old[k] + 1);
     stime += TimeStep;
 }
 
@@ -116,7 +118,7 @@ void ComputeComponents()
     }
     const int steps = Transient() ? iterGlobalMax : 1;
     for (int step = 1; step <= steps; ++step) {
-        if (transient) StartTransientStep();
+        if (Transient()) StartTimeStep();
         for (int j = 1; j <= InnerIterations; ++j)
             for (int k = 0; k < NoComponents; ++k) SolveTaskComponent(k, transient);
     }
