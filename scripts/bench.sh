@@ -21,6 +21,8 @@
 #               processes (F 308), one thread each: seconds per inner iteration
 #   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
 #               seconds per update and the share of the transfer onto the new grid
+#   wq          task C with five water-quality components on the 200,000-cell channel in a frozen
+#               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -241,12 +243,20 @@ bedgrid_section() {
   echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+wq_section() {
+  build_targets wq flumo_bench_water_quality
+  local dir
+  dir=$(scratch_dir bench-wq)
+  "$build/bench/flumo_bench_water_quality" "$dir"
+  echo "Ran the water-quality task C benchmark; its log is $dir/boogie.mpi1"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid wq)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid all"; exit 1 ;;
+    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid | wq) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid wq all"; exit 1 ;;
   esac
 done
