@@ -14,22 +14,11 @@
 #include "common/store.h"
 #include "common/unstructured_store.h"
 #include "helpers/box_channel.h"
+#include "helpers/q_records.h"
 #include "sediment/water_quality_transport.h"
 #include "solver/equation_system.h"
 
 namespace {
-
-void AddRecord(int type, int component, std::initializer_list<int> comps, std::initializer_list<double> coefs)
-{
-    QProcessRecord& r = QProcess[QProcessNo++];
-    r = {};
-    r.type = type;
-    r.component = component;
-    int i = 0;
-    for (int c : comps) r.comp[i++] = c;
-    i = 0;
-    for (double v : coefs) r.coef[i++] = v;
-}
 
 // The channel with its flow, inflow group and records; the grid stays for every run.
 void BuildCase()
@@ -53,11 +42,11 @@ void BuildCase()
     }
     NoTimeiSteps = 1;
     TimeiTimes[0] = 0.0, TimeiIrradiance[0] = 300.0;
-    AddRecord(42, 2, {}, {0.1, 0.5, 1.5, 50.0});                                // algae growth
-    AddRecord(261, 3, {4, 0}, {1.0, 50.0, 1.5, 0.05, 1.05, 0.1});              // nutrient uptake
-    AddRecord(1, 0, {}, {0.01});                                                 // decay
-    AddRecord(1102, 1, {}, {9.0, 0.0001});                                       // reaeration
-    AddRecord(11, 2, {}, {-1e-5});                                               // sinking
+    AddQProcess(42, 2, {}, {0.1, 0.5, 1.5, 50.0});                                // algae growth
+    AddQProcess(261, 3, {4, 0}, {1.0, 50.0, 1.5, 0.05, 1.05, 0.1});              // nutrient uptake
+    AddQProcess(1, 0, {}, {0.01});                                                 // decay
+    AddQProcess(1102, 1, {}, {9.0, 0.0001});                                       // reaeration
+    AddQProcess(11, 2, {}, {-1e-5});                                               // sinking
     for (double& r : ResidualNorm) r = 1.0;
 }
 

@@ -17,6 +17,7 @@
 #include "geometry/box_grid.h"
 #include "geometry/grid_file_reader.h"
 #include "geometry/metric.h"
+#include "helpers/q_records.h"
 #include "helpers/reader_fixture.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
@@ -58,15 +59,7 @@ protected:
     static QProcessRecord& Add(int type, int component, std::initializer_list<int> comps,
                                std::initializer_list<double> coefs)
     {
-        QProcessRecord& r = QProcess[QProcessNo++];
-        r = {};
-        r.type = type;
-        r.component = component;
-        int i = 0;
-        for (int c : comps) r.comp[i++] = c;
-        i = 0;
-        for (double v : coefs) r.coef[i++] = v;
-        return r;
+        return AddQProcess(type, component, comps, coefs);
     }
 
     // timei rows of time, irradiance (transient store only).
