@@ -53,7 +53,6 @@ namespace {
 // What every term of one call reads: the component, time step, inner iterations and the
 // surface irradiance at stime.
 struct Terms {
-    int e;
     const double* ce;            // concentration of the component being solved
     double dt;                   // s
     double perIteration;         // dt x rate conversion / inner iterations: a rate per day -> exponent
@@ -311,7 +310,6 @@ void ComputeWaterQualityProcessTerms()
     const int e = Equation - 8;
     if (e < 0 || e >= NoComponents || !Ccomp) return;
     Terms t{};
-    t.e = e;
     t.ce = Ccomp[e];
     t.dt = TimeStep;
     t.perIteration = TimeStep * RatePerDayToPerSecond / std::max(InnerIterations, 1);

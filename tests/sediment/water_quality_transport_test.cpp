@@ -27,6 +27,10 @@ protected:
     static void RecirculatingBox(int nx, int nz, double amplitude, double dt)
     {
         Box(nx, 1, nz, 1, dt);
+        RecirculatingFluxes(nx, nz, amplitude);
+    }
+    static void RecirculatingFluxes(int nx, int nz, double amplitude)
+    {
         FlowInitialised = 1;
         auto psi = [&](double x, double z) { return amplitude * std::sin(M_PI * x / nx) * std::sin(M_PI * z / nz); };
         for (int s = 1; s <= NoSurfaces; ++s) {
@@ -69,6 +73,28 @@ TEST_F(WaterQualityTransport, ClosedBoxKeepsTheReleasedMass)
             }
         }
     }
+}
+
+// F 63 1 assembles second-order coefficients under equation 8 and sets the schemes of equations 8
+// and 9 only: the third component (equation 10) is solved on the same stencil that its Cap sums,
+// so its released mass is kept in the recirculating flow as well.
+TEST_F(WaterQualityTransport, SecondOrderCoefficientsServeEveryComponent)
+{
+    SecondOrderScalars = 1;
+    ConvectionScheme[8] = ConvectionScheme[9] = 1;
+    NoComponents = 3;
+    TimeStep = 20.0;
+    AllocateSmallGrid(8, 3, 5);
+    AddBox(6, 1, 4);
+    metric();
+    for (int c = 1; c <= NoCells; ++c) Ck[c] = Ceps[c] = 1e-4;
+    ASSERT_NE(nullptr, Caee);
+    RecirculatingFluxes(6, 4, 0.02);
+    InnerIterations = 30;
+    WQReleases[0] = {2, 2, 5000.0, {3, 10}};
+    RunTask(5);
+    EXPECT_NEAR(5000.0, Mass(2), 1e-9 * 5000.0);
+    EXPECT_EQ(0, ConvectionScheme[10]);  // the setting itself is left as it was
 }
 
 // A channel of 8 x 1 x 2 unit cells in plug flow (4 l/s through each cross-section's two faces)
