@@ -112,7 +112,7 @@ void ComputeComponents()
         if (Ccellt[c] == 0) Cat[c] = 0.0;
 
     const bool transient = Transient() && Ccomp_old;
-    if (transient) {
+    if (Transient()) {
         for (int k = 0; k < NoComponents; ++k) std::fill(Ccomp[k] + 1, Ccomp[k] + NoCells + 1, 0.0);
         if (NoOutputEvents > 0) CreateEmptyTimeo();
     }

@@ -187,16 +187,20 @@ TEST_F(WaterQualityTransport, TaskCMakesOneSteadyPassOrTimeStepsFromZero)
     }
 }
 
-// A transient task C with O events creates timeo empty (rank 0); one that cannot be created ends
-// the run with -3 after its log line.
+// A transient task C with O events creates timeo empty (rank 0), also without components; one
+// that cannot be created ends the run with -3 after its log line.
 TEST_F(WaterQualityTransport, TaskCCreatesAnEmptyTimeoOrEndsWithMinusThree)
 {
-    Box(2, 1, 1, 1, 10.0);
-    NoOutputEvents = 1;
-    dir.Write("timeo", "old lines\n");
-    RunTask(1);
-    EXPECT_TRUE(dir.Exists("timeo"));
-    EXPECT_EQ("", dir.Read("timeo"));
+    for (int components : {1, 0}) {
+        SCOPED_TRACE(components);
+        ResetStore();
+        Box(2, 1, 1, components, 10.0);
+        NoOutputEvents = 1;
+        dir.Write("timeo", "old lines\n");
+        RunTask(1);
+        EXPECT_TRUE(dir.Exists("timeo"));
+        EXPECT_EQ("", dir.Read("timeo"));
+    }
 
     std::filesystem::remove(dir.Path() / "timeo");
     std::filesystem::create_directory(dir.Path() / "timeo");
