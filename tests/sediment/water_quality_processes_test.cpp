@@ -59,24 +59,28 @@ TEST_F(WaterQualityProcesses, SaturatedGrowthFollowsTheExponentialLaw)
     for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(expected, Ccomp[0][c], 1e-3 * expected);
 }
 
-// Type 151 (a fixed density) is evaluated after the growth type 42 whatever the table order,
-// so it replaces the growth term in every cell; the fixing stays with its component, so a second
-// component without records keeps its value through the in-loop solve.
-TEST_F(WaterQualityProcesses, FixedValueReplacesGrowthAndStaysWithItsComponent)
+// The types run in their fixed order, not in table order: of the records 132 (a fixed value),
+// 151 (a fixed density) and 42 (a strong growth, about 1e28 a cell), the growth comes first and
+// 132 last, so 132's value r I + (1 - r) Ce = 0.5 x 50 + 0.5 x 1.2 replaces everything in every
+// cell. The fixing stays with its component: a second component without records keeps its value
+// through the in-loop solve.
+TEST_F(WaterQualityProcesses, FixedValuesReplaceEarlierTypesAndStayWithTheirComponent)
 {
     Box(2, 1, 2, 2, 10.0);
     TimeiRows({{0.0, 50.0}});
+    Add(132, 0, {1}, {0.0, 0.0, 20.0});
     Add(151, 0, {0}, {0.0, 0.0, 0.0, 0.0, 0.0});
-    Add(42, 0, {}, {0.0, 0.0, 2.0, 1.0});
+    Add(42, 0, {}, {0.0, 0.0, 5e5, 1e-9});
     Fill(Ccomp[0], 1.2);
     Equation = 8;
     ClearEquation();
     ComputeWaterQualityProcessTerms();
     for (int c = 1; c <= NoCells; ++c) {
-        EXPECT_DOUBLE_EQ(1.2e30, Csource[c]);
+        EXPECT_DOUBLE_EQ(25.6e30, Csource[c]);
         EXPECT_DOUBLE_EQ(1e30, Cap[c]);
     }
 
+    QProcessNo = 1;                      // 132 alone
     Fill(Ccomp[0], 0.9);
     Fill(Ccomp[1], 3.0);
     for (int k = 0; k < 2; ++k)
@@ -84,7 +88,7 @@ TEST_F(WaterQualityProcesses, FixedValueReplacesGrowthAndStaysWithItsComponent)
     stime = TimeStep;
     SolveComponentTransport();
     for (int c = 1; c <= NoCells; ++c) {
-        EXPECT_NEAR(0.9, Ccomp[0][c], 1e-12);
+        EXPECT_NEAR(0.5 * 50.0 + 0.5 * 0.9, Ccomp[0][c], 1e-12);
         EXPECT_NEAR(3.0, Ccomp[1][c], 1e-12);
     }
 }

@@ -187,6 +187,16 @@ TEST_F(WaterQualityTransport, TaskCMakesOneSteadyPassOrTimeStepsFromZero)
     }
 }
 
+// With nest links each component equation needs the connection sources, which this build does
+// not hold: the run ends naming the step.
+TEST_F(WaterQualityTransport, TaskCWithNestLinksNeedsTheConnectionSources)
+{
+    Box(2, 1, 1, 1);
+    NoNestLinks = 1;
+    EXPECT_EQ(1, ExitCodeOf([] { RunTask(1); }));
+    EXPECT_TRUE(EndsWith(Log(), "Error: the flow step AddConnectionSources is not available in this build\n")) << Log();
+}
+
 // A transient task C with O events creates timeo empty (rank 0), also without components; one
 // that cannot be created ends the run with -3 after its log line.
 TEST_F(WaterQualityTransport, TaskCCreatesAnEmptyTimeoOrEndsWithMinusThree)
