@@ -25,6 +25,7 @@
 #include "geometry/metric.h"
 #include "output/file_names.h"
 #include "physics/boundary.h"
+#include "sediment/water_quality_transport.h"
 #include "solver/equation_system.h"
 
 int QuietIteration = 0;
@@ -274,7 +275,7 @@ void TakeParentFlow()
 }
 
 // The water-quality components over the whole grid, each solved twice on the coefficients of
-// equation 8. The caller's active range is given back afterwards.
+// equation 8 with the stencil they were assembled for. The caller's active range is given back afterwards.
 void SolveWaterQualityComponents(int j)
 {
     const int range[4] = {FirstCell, LastCell, FirstSurface, LastSurface};
@@ -282,30 +283,7 @@ void SolveWaterQualityComponents(int j)
     LastCell = NoCells;
     LastSurface = NoSurfaces;
     if (NoNestLinks > 0 && Cparent) TakeParentFlow();
-    Equation = 8;
-    Need(Steps.computeEddyViscosity, "ComputeEddyViscosity")(1, NoCells);
-    Need(Steps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(1, NoSurfaces);
-    Need(Steps.assembleConvectionDiffusionCoefficients, "AssembleConvectionDiffusionCoefficients")(1, NoSurfaces);
-    const bool transient = Transient() && Ccomp_old;
-    const double perVolume = 1000.0 / TimeStep;          // kg/(m3 s) of the time term
-    for (int k = 0; k < NoComponents; ++k) {
-        SetCentralFromNeighbours(FirstCell, LastCell, ConvectionScheme[8] == 1);
-        Equation = 8 + k;
-        if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
-        Need(Steps.addWaterQualitySources, "AddWaterQualitySources")();
-        if (transient) {
-            const double* old = Ccomp_old[k];
-            #pragma omp parallel for schedule(static)
-            for (int c = 1; c <= NoCells; ++c) {
-                const double d = perVolume * Volume[c];
-                Cap[c] += d;
-                Csource[c] += d * old[c];
-            }
-        }
-        const SolvedVariable component(Ccomp[k], transient ? Ccomp_old[k] : nullptr);
-        SolveEquation();
-        SolveEquation();
-    }
+    SolveComponentTransport();
     FirstCell = range[0], LastCell = range[1], FirstSurface = range[2], LastSurface = range[3];
     if (FlagTSC == 0 && NumberedResultFiles != 0 && j == InnerIterations &&
         IsIterationMultiple(Iter, NumberedResultFiles))
