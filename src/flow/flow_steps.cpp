@@ -24,6 +24,7 @@
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
+#include "surface/free_surface_update.h"
 
 FlowSteps Steps = BuiltInFlowSteps();
 
@@ -45,6 +46,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.capBlockPressure = CapBlockPressure;
+    s.updateFreeSurface = [](double) { UpdateFreeSurface(); };   // the update sets no residual limit
     s.writeResults = WriteResults;
     s.writeTimeo = WriteTimeo;
     s.writeCompresFile = WriteCompresFile;
