@@ -21,6 +21,8 @@
 #               processes (F 308), one thread each: seconds per inner iteration
 #   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
 #               seconds per update and the share of the transfer onto the new grid
+#   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
+#               200,000-cell channel: seconds per update and the share of the regeneration
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -241,12 +243,20 @@ bedgrid_section() {
   echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+surfaceupdate_section() {
+  build_targets surfaceupdate flumo_bench_surface_update
+  local dir
+  dir=$(scratch_dir bench-surfaceupdate)
+  "$build/bench/flumo_bench_surface_update" "$dir"
+  echo "Ran the free-surface update benchmark; its grid log is $dir/boogie.mpi1"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid surfaceupdate)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid all"; exit 1 ;;
+    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid | surfaceupdate) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid surfaceupdate all"; exit 1 ;;
   esac
 done

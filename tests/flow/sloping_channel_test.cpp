@@ -113,7 +113,11 @@ protected:
         Roughness = Ks;
         LogInflowMode = 1;
         LogInflowRoughness = Ks;
-        FreeSurfaceMethod = 2;
+        FreeSurfaceMethod = getenv("LID") ? 0 : 2;
+        if (getenv("NOLOG")) LogInflowMode = 0;
+        // every update regenerates the grid and restarts the face fluxes from the velocities
+        // (CinvAp cleared): 50 iterations let the flow settle between updates, 10 leave it above 1e-3
+        SurfaceUpdateInterval = 50;
         ReferenceCell = TopCell(Along, 2);
         iPres = Along + 1, jPres = 3;            // as the grid reader sets them from the G 6 cell
         iterGlobalMax = getenv("ITERS") ? atoi(getenv("ITERS")) : 20000;
@@ -215,7 +219,7 @@ TEST_F(SlopingChannel, LawGivesTheNormalDepthOfTheCase)
 
 TEST_F(SlopingChannel, UniformFlowReachesTheNormalDepth)
 {
-    Build(Along, Length, NormalDepth, BedAt, true);
+    Build(Along, Length, NormalDepth, getenv("FLAT") ? [](double) { return 0.0; } : BedAt, true);
     RunToSteadySurface();
     if (HasFatalFailure()) return;
     for (int a = Along / 5 + 1; a <= Along; ++a)

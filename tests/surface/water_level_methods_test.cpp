@@ -6,6 +6,7 @@
 #include <cmath>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 
@@ -183,6 +184,20 @@ TEST_F(NodeRule, UniformShiftMovesEveryNodeAndWritesTheSeries)
                   Ckdist[iSurfLocal], iSurfLocal, 4, 2, 1.4, 1.4);
     EXPECT_TRUE(EndsWith(text, line)) << text;
     EXPECT_EQ(3, CountOf(text, "\n"));
+}
+
+// A series file that cannot be opened costs the line and one warning; the shift goes on.
+TEST_F(NodeRule, UnopenableSeriesFileLeavesAWarning)
+{
+    Start(2, 2, 0.0);
+    std::filesystem::create_directory(dir.Path() / "boogie-t");
+    DebugLetter = 'E';
+    iPres = 3, jPres = 2;
+    ZRef = 1.3;
+    ShiftSurfaceToReference();
+    EXPECT_NEAR(1.3, Level(1, 1), 1e-12);
+    EXPECT_EQ(1, CountOf(Log(), "Warning: cannot open file 'boogie-t', the water-surface line of this update is lost\n"));
+    EXPECT_EQ(0, SurfaceSeriesHeaderWritten);
 }
 
 TEST_F(NodeRule, ColumnEquationMethodsAreNotInThisBuild)
