@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <omp.h>
 #include <vector>
@@ -113,29 +112,28 @@ protected:
         Roughness = Ks;
         LogInflowMode = 1;
         LogInflowRoughness = Ks;
-        FreeSurfaceMethod = getenv("LID") ? 0 : 2;
-        if (getenv("NOLOG")) LogInflowMode = 0;
+        FreeSurfaceMethod = 2;
         // every update regenerates the grid and restarts the face fluxes from the velocities
         // (CinvAp cleared): 50 iterations let the flow settle between updates, 10 leave it above 1e-3
         SurfaceUpdateInterval = 50;
         ReferenceCell = TopCell(Along, 2);
         iPres = Along + 1, jPres = 3;            // as the grid reader sets them from the G 6 cell
-        iterGlobalMax = getenv("ITERS") ? atoi(getenv("ITERS")) : 20000;
+        iterGlobalMax = 20000;
+        LargestMove = 1.0;                       // of the last update made, in this call or before
         for (int run = 0; run < 8; ++run) {
-            LargestMove = 1.0;
-            const int updates = SurfaceUpdates;
-            const int result = WaterSolve();
-            if (getenv("DBG")) {
-                std::string l = Log();
-                std::printf("%s\n", l.substr(l.size() > 3000 ? l.size() - 3000 : 0).c_str());
-                for (int a = 1; a <= Along; a += 6) std::printf("a %d depth %f surf %f\n", a, Depth(a), NodeSurface(a));
-                std::printf("move %f updates %d\n", LargestMove, SurfaceUpdates);
-            }
-            ASSERT_EQ(0, result) << "run " << run;
-            ASSERT_TRUE(EndsWith(Log(), "Solution converged\n") || Contains(Log(), "Solution converged"));
-            if (SurfaceUpdates > updates && LargestMove < 0.0005) return;
+            ASSERT_EQ(0, WaterSolve()) << "run " << run;
+            ASSERT_TRUE(Contains(AfterLastRegeneration(), "Solution converged\n")) << "run " << run;
+            if (LargestMove < 0.0005) return;
         }
         FAIL() << "the surface still moved " << LargestMove << " m";
+    }
+
+    // The log after its last regeneration line: the end of the last call.
+    std::string AfterLastRegeneration() const
+    {
+        const std::string log = Log();
+        const size_t at = log.rfind("Regenerating mesh");
+        return at == std::string::npos ? log : log.substr(log.find('\n', at) + 1);
     }
 
     int TopCell(int a, int b) const { return BoxCell(box_, a, b, Layers); }
@@ -219,7 +217,7 @@ TEST_F(SlopingChannel, LawGivesTheNormalDepthOfTheCase)
 
 TEST_F(SlopingChannel, UniformFlowReachesTheNormalDepth)
 {
-    Build(Along, Length, NormalDepth, getenv("FLAT") ? [](double) { return 0.0; } : BedAt, true);
+    Build(Along, Length, NormalDepth, BedAt, true);
     RunToSteadySurface();
     if (HasFatalFailure()) return;
     for (int a = Along / 5 + 1; a <= Along; ++a)
