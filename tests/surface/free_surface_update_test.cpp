@@ -150,6 +150,16 @@ TEST_F(SurfaceUpdate, PassesRegenerationAndBookkeepingRunInTheirOrder)
               Calls);
 }
 
+TEST_F(SurfaceUpdate, GridThatCannotBeRegeneratedEndsTheRun)
+{
+    Start();
+    SurfaceSteps.unstructure = [] { return -1; };
+    const std::optional<int> code = ExitCodeOf([] { UpdateFreeSurface(); });
+    ASSERT_TRUE(code);
+    EXPECT_EQ(1, *code);
+    EXPECT_TRUE(EndsWith(Log(), "Error: the grid could not be regenerated after the surface update\n")) << Log();
+}
+
 TEST_F(SurfaceUpdate, SedimentRunsRegenerateOnlyWhenAsked)
 {
     const struct { const char* name; int regenerate, fileBlock; bool regenerates; } cases[] = {
