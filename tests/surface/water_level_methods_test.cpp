@@ -65,6 +65,22 @@ TEST_F(NodeRule, DryCornersCountForNothingAndAFullyDryNodeStays)
     EXPECT_NEAR(1.0 + 981.0 * Head * 0.1 / 2, Level(3, 4), 1e-12); // (4, 4) and (4, 5) wet, (3, *) dry
 }
 
+// Columns of another block touch a node without slot 0 naming them: with two blocks or more the
+// missing corners are found through the cell neighbours, twice over. Around node (2, 2) only
+// column (3, 3) is named; the pressure sits in column (2, 2), found in the second pass only.
+TEST_F(NodeRule, MissingCornersAreCompletedTwiceWhenBlocksMeet)
+{
+    for (const auto [blocks, rise] : {std::pair{1, 0.0}, std::pair{2, 981.0 / 4 * Head * 0.1}}) {
+        SCOPED_TRACE(blocks);
+        Start(3, 3, 0.0);
+        Pres[Top(2, 2)] = 981.0;
+        for (const auto [i, j] : {std::pair{2, 2}, std::pair{2, 3}, std::pair{3, 2}}) ColumnLevels[i][j][0] = 0.0;
+        NoBlocks = blocks;                       // record 2 lies outside the grid's nodes
+        ApplyNodeRule();
+        EXPECT_NEAR(1.0 + rise, Level(2, 2), 1e-12);
+    }
+}
+
 TEST_F(NodeRule, TwoReferencesWeighTheNearerOneMore)
 {
     // reference cells in columns (2, 2) and (5, 2), centres at x 0.5 and 3.5; node (3, j) lies at
