@@ -31,6 +31,8 @@
 #               columns, seconds per call
 #   wq          task C with five water-quality components on the 200,000-cell channel in a frozen
 #               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
+#   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
+#               200,000-cell channel: seconds per update and the share of the regeneration
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -326,6 +328,14 @@ wq_section() {
   dir=$(scratch_dir bench-wq)
   "$build/bench/flumo_bench_water_quality" "$dir"
   echo "Ran the water-quality task C benchmark; its log is $dir/boogie.mpi1"
+}
+
+surfaceupdate_section() {
+  build_targets surfaceupdate flumo_bench_surface_update
+  local dir
+  dir=$(scratch_dir bench-surfaceupdate)
+  "$build/bench/flumo_bench_surface_update" "$dir"
+  echo "Ran the free-surface update benchmark; its grid log is $dir/boogie.mpi1"
 }
 
 sections=("$@")

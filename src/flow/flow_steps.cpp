@@ -26,6 +26,7 @@
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
+#include "surface/free_surface_update.h"
 
 FlowSteps Steps = BuiltInFlowSteps();
 
@@ -49,6 +50,7 @@ FlowSteps BuiltInFlowSteps()
     s.addWaterQualitySources = AddWaterQualitySources;
     s.capBlockPressure = CapBlockPressure;
     s.computeSandSlide = ComputeSandSlide;
+    s.updateFreeSurface = [](double) { UpdateFreeSurface(); };   // the update sets no residual limit
     s.writeResults = WriteResults;
     s.writeTimeo = WriteTimeo;
     s.writeCompresFile = WriteCompresFile;

@@ -27,6 +27,8 @@
 #include "physics/boundary.h"
 #include "sediment/water_quality_transport.h"
 #include "solver/equation_system.h"
+#include "surface/free_surface_update.h"
+#include "surface/water_level_methods.h"
 
 int QuietIteration = 0;
 int OuterIteration = 0;
@@ -58,6 +60,28 @@ void RestoreSolvedVariable()
     Cf_old = EntryCfOld;
 }
 
+// The parts of the free-surface update (UpdateFreeSurface) this build does not hold.
+void RefuseSurfaceServicesNotInThisBuild()
+{
+    const int m = FreeSurfaceMethod;
+    const bool updates = (m >= 2 && m <= 10) || (m == 0 && ReferenceCell > 0 && SurfaceUpdateFlag == 1);
+    if (!updates) return;
+    char what[160];
+    auto refuse = [&what](const char* format, int value) {
+        std::snprintf(what, sizeof what, format, value);
+        NotAvailableInThisBuild(what);
+    };
+    if (SurfaceRegenerateVariant >= 1 && !SurfaceSteps.regenerating)
+        refuse("F 323 %d (regenerating free-surface update, UpdateFreeSurfaceRegenerating)", SurfaceRegenerateVariant);
+    if (NestingMode == 4 && !SurfaceSteps.averageNestedPressures)
+        refuse("F 238 %d (nested-block pressures, AverageNestedPressures)", NestingMode);
+    if (Surface2DMethod >= 1 && Surface2DMethod <= 9 && !SurfaceSteps.surface2DLL)
+        refuse("F 116 %d (depth-averaged surface levels, surface2DLL)", Surface2DMethod);
+    const bool handedOver = SurfaceRegenerateVariant >= 1 || (Surface2DMethod >= 1 && Surface2DMethod <= 9);
+    if (m >= 4 && m <= 10 && !handedOver && SurfaceSteps.waterLevels == MoveWaterLevels)
+        refuse("F 36 %d (column water-level equations)", m);
+}
+
 // Settings that select a service this build does not hold end the run before the first iteration,
 // with the data set and value named.
 void RefuseServicesNotInThisBuild()
@@ -78,6 +102,7 @@ void RefuseServicesNotInThisBuild()
     }
     if (ReferenceCell > 0 && m == 0 && SurfaceUpdateFlag == 1 && !Steps.updateFreeSurface)
         refuse("G 6 %d (fixed-lid level update, UpdateFreeSurface)", ReferenceCell);
+    RefuseSurfaceServicesNotInThisBuild();
     if (FillRatioSurfaceMethod == 4 && !Steps.computeSandSlide) refuse("F 289 %d (sand slide, ComputeSandSlide)", 4);
     if (NoComponents > 0 &&
         (!Steps.addWaterQualitySources || !Steps.computeEddyViscosity || !Steps.assembleConvectionDiffusionCoefficients))
@@ -380,6 +405,15 @@ void SamplePressureStatistics()
     }
 }
 
+// The pressure-correction residual of the last inner iteration, the largest over the processes,
+// so that every block makes the same surface update.
+double AgreedContinuityResidual()
+{
+    double r = MaxResidual[4];
+    if (ProcessCount > 1) MPI_Allreduce(MPI_IN_PLACE, &r, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    return r;
+}
+
 // The free-surface updates that follow the inner iterations of an outer iteration.
 void UpdateSurfaceAfterIterations()
 {
@@ -388,7 +422,7 @@ void UpdateSurfaceAfterIterations()
     if (m >= 2 && m <= 10 && m != 6 && due) {
         auto update = Need(Steps.updateFreeSurface, "UpdateFreeSurface");
         if (SurfaceUpdateResidual > IterationResidual) update(SurfaceUpdateResidual);
-        else if (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) update(0.001);
+        else if (SurfaceUpdateResidual < 0.0 && AgreedContinuityResidual() < 0.001) update(0.001);
         else if (FileBlockNumber < 1) ++SurfaceUpdateFailures;
         else update(SurfaceUpdateResidual < 0.0 ? 0.001 : SurfaceUpdateResidual);   // all blocks in step
     }

@@ -206,14 +206,14 @@ void RaiseShallowColumn(int i, int j, int a)
 
 }  // namespace
 
-void SetGroupWaterLevel()
+void SetGroupWaterLevel(double z)
 {
-    ForEachGroupColumn(SurfaceRefGroup, [](const GroupColumn& k) {
+    ForEachGroupColumn(SurfaceRefGroup, [z](const GroupColumn& k) {
         for (int side : {East, West, North, South}) {
             if (!IsOpen(side, k.bottom)) continue;
             const Side& e = Sides[side];
             for (const auto [i, j] : {std::array<int, 2>{k.i + e.di1, k.j + e.dj1}, std::array<int, 2>{k.i + e.di2, k.j + e.dj2}})
-                if (double* levels = NodeLevelsAt(i, j)) levels[NoLevels] = GlobZRef;
+                if (double* levels = NodeLevelsAt(i, j)) levels[NoLevels] = z;
         }
     });
 }

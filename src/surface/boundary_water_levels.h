@@ -4,8 +4,8 @@
 #pragma once
 
 // Sets the two surface nodes (slot NoLevels only) of every open side of the columns of the
-// group SurfaceRefGroup to GlobZRef.
-void SetGroupWaterLevel();
+// group SurfaceRefGroup to z (GlobZRef, or ZRef of the update driver).
+void SetGroupWaterLevel(double z);
 
 // The edge rule of F 187 with z the reference level of the update: 1 zero gradient at the block
 // edges, k >= 2 z on the reference group's open edges and at least z on the k node lines inward,

@@ -84,3 +84,13 @@ int BottomCellOfColumn(int i, int j)
 }
 
 int TopCellOfColumn(int i, int j) { return TopCellAbove(BottomCellOfColumn(i, j)); }
+
+void CompleteCornerCells(int c[4], int passes)
+{
+    for (int n = 0; n < passes; ++n) {
+        if (c[0] == 0) c[0] = Ccells[c[1]] != 0 ? Ccells[c[1]] : Ccellw[c[3]];
+        if (c[1] == 0) c[1] = Ccelln[c[0]] != 0 ? Ccelln[c[0]] : Ccellw[c[2]];
+        if (c[2] == 0) c[2] = Ccelle[c[1]] != 0 ? Ccelle[c[1]] : Ccelln[c[3]];
+        if (c[3] == 0) c[3] = Ccelle[c[0]] != 0 ? Ccelle[c[0]] : Ccells[c[2]];
+    }
+}

@@ -39,3 +39,8 @@ int TopCellAbove(int c);
 
 // Mean pressure of cell c and the cells below it down to the bed.
 double ColumnMeanPressureBelow(int c);
+
+// Corner cells c[0..3] of a node, of the columns (i, j), (i, j+1), (i+1, j+1), (i+1, j): each
+// missing one (0) is taken from the cell neighbours of the others, `passes` times over (entry 0
+// of the neighbour arrays must read 0).
+void CompleteCornerCells(int c[4], int passes);

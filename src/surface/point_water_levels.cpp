@@ -28,10 +28,7 @@ std::array<int, 4> CornerCells(int i, int j)
     std::array<int, 4> c = {BottomCellOfColumn(i, j), BottomCellOfColumn(i, j + 1), BottomCellOfColumn(i + 1, j + 1),
                             BottomCellOfColumn(i + 1, j)};
     if (c[0] + c[1] + c[2] + c[3] <= 0) return {0, 0, 0, 0};
-    if (c[0] == 0) c[0] = Ccells[c[1]] != 0 ? Ccells[c[1]] : Ccellw[c[3]];
-    if (c[1] == 0) c[1] = Ccelln[c[0]] != 0 ? Ccelln[c[0]] : Ccellw[c[2]];
-    if (c[2] == 0) c[2] = Ccelle[c[1]] != 0 ? Ccelle[c[1]] : Ccelln[c[3]];
-    if (c[3] == 0) c[3] = Ccelle[c[0]] != 0 ? Ccelle[c[0]] : Ccells[c[2]];
+    CompleteCornerCells(c.data(), 1);
     return c;
 }
 

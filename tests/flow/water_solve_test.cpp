@@ -9,6 +9,7 @@
 
 #include "flow/flow_fixture.h"
 #include "helpers/reader_fixture.h"
+#include "surface/free_surface_update.h"
 
 namespace {
 
@@ -135,16 +136,21 @@ TEST_F(FlowDriver, ConvergenceStopsTheRunAtOnceAndWritesResultsOnce)
 TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
 {
     const struct { const char* name; void (*set)(); int code; const char* message; } cases[] = {
-        {"F 36 2", [] { FreeSurfaceMethod = 2; }, 1,
-         "Error: F 36 2 (free-surface update, UpdateFreeSurface) is not available in this build\n"},
-        {"F 36 6", [] { FreeSurfaceMethod = 6; }, 1,
-         "Error: F 36 6 (free-surface update, UpdateFreeSurface) is not available in this build\n"},
+        {"F 36 4", [] { FreeSurfaceMethod = 4; }, 1,
+         "Error: F 36 4 (column water-level equations) is not available in this build\n"},
+        {"F 36 10", [] { FreeSurfaceMethod = 10; }, 1,
+         "Error: F 36 10 (column water-level equations) is not available in this build\n"},
+        {"F 323 with G 6", [] { ReferenceCell = 5; SurfaceRegenerateVariant = 2; }, 1,
+         "Error: F 323 2 (regenerating free-surface update, UpdateFreeSurfaceRegenerating) is not available in "
+         "this build\n"},
+        {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }, 1,
+         "Error: F 116 9 (depth-averaged surface levels, surface2DLL) is not available in this build\n"},
+        {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; }, 1,
+         "Error: F 238 4 (nested-block pressures, AverageNestedPressures) is not available in this build\n"},
         {"F 36 13", [] { FreeSurfaceMethod = 13; }, 1,
          "Error: F 36 13 (transient free surface, surface_tfs) is not available in this build\n"},
         {"F 36 50", [] { FreeSurfaceMethod = 50; }, 1,
          "Error: F 36 50 (water-level equation, UpdateSurfaceLevels) is not available in this build\n"},
-        {"G 6", [] { ReferenceCell = 5; }, 1,
-         "Error: G 6 5 (fixed-lid level update, UpdateFreeSurface) is not available in this build\n"},
         {"F 50", [] { NoComponents = 2; Steps.addWaterQualitySources = nullptr; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
         {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
          "Error: The F 1 Q data set in the control file is only used when generating\n"
@@ -158,8 +164,26 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         EXPECT_EQ(0, Script.metrics);
     }
 
-    // G 6 needs the level update only while K 2 lets it run; a step that is reached and missing
-    // ends the run by name.
+    // The node rule and the uniform shift are built: F 36 2 and 3, and G 6 under a fixed lid,
+    // start; the free-surface settings count only where the driver calls the update.
+    const struct { const char* name; void (*set)(); } started[] = {
+        {"F 36 2", [] { FreeSurfaceMethod = 2; }},
+        {"F 36 3", [] { FreeSurfaceMethod = 3; }},
+        {"G 6 with F 36 0", [] { ReferenceCell = 5; }},
+        {"F 116 without an update", [] { Surface2DMethod = 3; }},
+    };
+    for (const auto& k : started) {
+        SCOPED_TRACE(k.name);
+        Fresh({}, [&] {
+            k.set();
+            iterGlobalMax = 2;
+            Steps.updateFreeSurface = [](double) {};
+        });
+        EXPECT_EQ(1, Solve());
+        EXPECT_LT(0, Script.metrics);
+    }
+
+    // a step that is reached and missing ends the run by name
     Fresh({}, [] {
         ReferenceCell = 5;
         SurfaceUpdateFlag = 0;
@@ -258,3 +282,46 @@ TEST_F(FlowDriver, ComponentsAreSolvedOnTheWholeGridAndTheCallersRangeComesBack)
 }
 
 }  // namespace
+
+// Where the driver calls the surface update: after the inner iterations every F 105th outer
+// iteration below F 224 (or, with F 224 negative, below 0.001 in the pressure correction; in a
+// block run always), else a failure is counted; the fixed-lid level update every K 1th iteration
+// below the G 6 limit; the method-6 update inside the last inner iteration, which ends the call.
+TEST_F(FlowDriver, SurfaceUpdatesAreCalledWhereTheSettingsAskAndFailuresCounted)
+{
+    static int updates;
+    const struct { const char* name; void (*set)(); double residual; int updates, failures, result; } cases[] = {
+        {"F 36 2 every F 105th", [] { FreeSurfaceMethod = 2; }, 0.5, 2, 0, 1},
+        {"F 105 3", [] { FreeSurfaceMethod = 3; SurfaceUpdateInterval = 3; }, 0.5, 6, 0, 1},
+        {"above F 224", [] { FreeSurfaceMethod = 2; SurfaceUpdateResidual = 0.1; }, 0.5, 0, 2, 1},
+        {"above F 224 in a block run",
+         [] { FreeSurfaceMethod = 2; SurfaceUpdateResidual = 0.1; FileBlockNumber = 1; DischargeGroups[1].discharge = 100.0; },
+         0.5, 2, 0, 1},
+        {"F 224 negative, pressure correction below 0.001",
+         [] { FreeSurfaceMethod = 2; SurfaceUpdateResidual = -1.0; Steps.solvePressureCorrection = [](int) { MaxResidual[4] = 5e-4; }; },
+         0.5, 2, 0, 1},
+        {"F 224 negative, pressure correction above", [] { FreeSurfaceMethod = 2; SurfaceUpdateResidual = -1.0; },
+         0.5, 0, 2, 1},
+        {"K 2 switches the update off", [] { FreeSurfaceMethod = 2; SurfaceUpdateFlag = 0; }, 0.5, 0, 0, 1},
+        {"G 6 every K 1th below its limit", [] { ReferenceCell = 5; LevelUpdateInterval = 5; }, 0.005, 4, 0, 1},
+        {"G 6 above its limit", [] { ReferenceCell = 5; LevelUpdateInterval = 5; }, 0.5, 0, 0, 1},
+        {"F 36 6 inside the last inner iteration",   // with a double for the method this build does not hold
+         [] { FreeSurfaceMethod = 6; InnerIterations = 2; SurfaceSteps.waterLevels = [] {}; }, 0.5, 1, 0, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        updates = 0;
+        Fresh({}, [&] {
+            iterGlobalMax = 20;
+            Steps.updateFreeSurface = [](double) { ++updates; };
+            k.set();
+        });
+        SurfaceUpdateFailures = 0;
+        Script.residual = [&k](int, int, int) { return k.residual; };
+        EXPECT_EQ(k.result, Solve());
+        EXPECT_EQ(k.updates, updates);
+        EXPECT_EQ(k.failures, SurfaceUpdateFailures);
+        SurfaceSteps = BuiltInSurfaceSteps();
+    }
+    EXPECT_EQ(1, Script.OuterIterations());   // the method-6 update ended the call in its first outer iteration
+}

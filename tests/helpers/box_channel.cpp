@@ -1,5 +1,7 @@
 #include "helpers/box_channel.h"
 
+#include <cmath>
+
 #include "common/grid_records.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -46,4 +48,32 @@ void BuildBoxChannel(const BoxChannel& box)
 int BoxCell(const BoxChannel& box, int i, int j, int k)
 {
     return k + box.nk * ((i - 1) + box.ni * (j - 1));
+}
+
+int FollowSurfaceLevels()
+{
+    const BlockRecord& r = BlockRecords[1];
+    int* const* corners[9] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4, &Cpoint5, &Cpoint6, &Cpoint7, &Cpoint8};
+    const int di[4] = {-1, 0, 0, -1}, dj[4] = {-1, -1, 0, 0};
+    for (int i = r.i1; i <= r.i2; ++i)
+        for (int j = r.j1; j <= r.j2; ++j) {
+            int c = int(ColumnLevels[i][j][0]);
+            int n = 0;
+            for (int k = c; k > 0; k = Ccellt[k]) ++n;
+            for (int layer = 0; c > 0; c = Ccellt[c], ++layer)
+                for (int m = 1; m <= 8; ++m) {
+                    const int p = (*corners[m])[c];
+                    // the corner node of the column under the point
+                    int best = 0;
+                    double nearest = 1e300;
+                    for (int q = 0; q < 4; ++q) {
+                        const double d = std::hypot(Px[p] - GridX[i + di[q]][j + dj[q]], Py[p] - GridY[i + di[q]][j + dj[q]]);
+                        if (d < nearest) nearest = d, best = q;
+                    }
+                    const double* levels = ColumnLevels[i + di[best]][j + dj[best]];
+                    const double f = double(layer + (m >= 5 ? 1 : 0)) / n;
+                    Pz[p] = levels[1] + f * (levels[NoLevels] - levels[1]);
+                }
+        }
+    return NoCells;
 }

@@ -18,3 +18,8 @@ void BuildBoxChannel(const BoxChannel& box = {});
 
 // The cell of column (i, j), 1-based along and across the channel, and level k from the bed.
 int BoxCell(const BoxChannel& box, int i, int j, int k);
+
+// Moves the points of every column of the box's block to even layers between the bed (slot 1)
+// and the water surface (slot NoLevels) of its corner nodes, as a surface-following generator
+// would, keeping the cells, surfaces and their numbers. Returns NoCells, as Unstructure does.
+int FollowSurfaceLevels();

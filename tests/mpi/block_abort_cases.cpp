@@ -11,6 +11,7 @@
 #include "frame/log.h"
 #include "helpers/box_channel.h"
 #include "helpers/process_store.h"
+#include "physics/block_interfaces.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 
@@ -31,6 +32,14 @@ TEST(BlockAbort, DISABLED_InterfaceCountMismatch)
     BuildBlock(ProcessRank == 0 ? 3 : 2);
     Equation = 1;
     boundary();
+    ADD_FAILURE() << "the exchange went on";
+}
+
+// Node lines of 4 and 3 surface levels: the exchange of the free-surface update ends the job.
+TEST(BlockAbort, DISABLED_SurfaceLevelCountMismatch)
+{
+    BuildBlock(ProcessRank == 0 ? 3 : 2);
+    ExchangeBlockWaterLevels();
     ADD_FAILURE() << "the exchange went on";
 }
 

@@ -35,6 +35,8 @@ TEST(BlockExchangeAbort, ErrorsOfOneBlockEndTheWholeJobWithTheirMessage)
         // whichever block checks first: the shorter message, or the longer one cut at one value more
         {"InterfaceCountMismatch", "Error: message with tag 1 from process 1 holds 4 values, expected 6\n",
          "Error: message with tag 1 from process 0 holds more than 5 values, expected 4\n"},
+        {"SurfaceLevelCountMismatch", "Error: message with tag 70 from process 1 holds 3 values, expected 4\n",
+         "Error: message with tag 71 from process 0 holds more than 3 values, expected 3\n"},
         {"InletPressureColumnOutsideTheBlock",
          "Error for F 317 in control: column 9 of block 2 lies outside its columns 2 to 3\n", nullptr},
         {"InputErrorOnTheSecondBlockOnly",

@@ -53,7 +53,7 @@ TEST_F(BoundaryWaterLevels, GroupLevelGoesOnTheOpenSidesOfItsColumns)
     GlobZRef = 1.25;
     SurfaceRefGroup = 2;
     GroupOf(2, {{4, 3}, {4, 4}}, Csurfe);
-    SetGroupWaterLevel();
+    SetGroupWaterLevel(GlobZRef);
     for (const auto [i, j] : {std::array<int, 2>{4, 2}, {4, 3}, {4, 4}, {3, 4}}) {
         EXPECT_EQ(1.25, Level(i, j)) << i << " " << j;   // east sides, and the north side of (4, 4)
         EXPECT_EQ(1.0, Copy(i, j));
