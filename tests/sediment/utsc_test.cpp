@@ -322,6 +322,27 @@ TEST_F(MorphologyLoop, NoStepRunsTheEndOfTheRun)
     EXPECT_TRUE(Contains(Log(), "Could not write con2res file \n"));
 }
 
+// Inspace concentrations take the discharge in force, which a run without a flow driver has not
+// set before its first step: the first step books the group's discharge, not the "none yet" -1.
+TEST_F(MorphologyLoop, InspaceInflowOfTheFirstStepWithoutAFlowTakesTheGroupDischarge)
+{
+    const double q = 200.0;                                   // l/s
+    for (int g = 1; g <= 2; ++g) {
+        DischargeGroup& d = DischargeGroups[g];
+        d.type = g == 1 ? 1 : 0;
+        d.discharge = q;
+        d.xyno = 2;
+        for (int b = 0; b < 2; ++b) d.x[b] = g == 1 ? 0.0 : TscBox.length, d.y[b] = 0.5 + b;
+    }
+    Build(2, 1, 1);
+    ASSERT_EQ(2 * TscBox.nk, DischargeGroups[1].noSurfaces);
+    InspaceFlag = 1;
+    InspaceProfiles[1][1] = 1e-3;                             // a uniform concentration
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    const double expected = q * TimeStep * 1e-3 * SedimentDensity;   // kg
+    EXPECT_NEAR(expected, InflowMass, 1e-12 * expected);
+}
+
 // The monitoring line of timeo at step 2 (F 53 fourth value 5: step 2 only) in the formats of its
 // items: h and z of a node, f with the accounts as the first step left them.
 TEST_F(MorphologyLoop, TimeoLineOfTheItemsHZAndF)
