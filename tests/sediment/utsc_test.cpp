@@ -1,6 +1,8 @@
 // Task S on small in-memory boxes: the entry checks and start refusals, the initial bed of F 310,
 // a closed box whose suspension settles with suspended plus bed mass kept, the time advance and the
-// NodePlanes[1] accumulation of Hydrostatic 2, and the grid update reached through the service table.
+// NodePlanes[1] accumulation of Hydrostatic 2, the end of a run, the timeo line, the F 156 hold, the
+// stop after a flow pass, the grid update reached through the service table, and a Rouse column
+// (settling against the k-epsilon diffusion) in equilibrium with its kept bed concentration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,12 +52,12 @@ protected:
 
     // Still water in the closed box with one sand size on a bed of 1 m of sediment (non-erodible
     // level 1 m below), F 37 `flag`, Hydrostatic 2, bed concentration kept (F 10 X).
-    void Build(int flag = 2, int sizes = 1, int steps = 3)
+    void Build(int flag = 2, int sizes = 1, int steps = 3, const BoxChannel& box = TscBox)
     {
         NoSizes = sizes;
         FlagTSC = flag;
         TimeStep = 10.0;
-        BuildBoxChannel(TscBox);
+        BuildBoxChannel(box);
         NoNDataSets = 1;
         for (int s = 1; s <= sizes; ++s) {
             GrainSize[s] = 0.0002 * s;
@@ -209,21 +211,12 @@ protected:
 
     void BuildColumn(int steps, double dt)
     {
-        NoSizes = 1;
-        FlagTSC = 2;
+        Build(2, 1, steps, box);
         TimeStep = dt;
-        BuildBoxChannel(box);
-        NoNDataSets = 1;
         GrainSize[1] = 0.0001;
         FallVelocity[1] = 0.5 * kappa * ustar;
-        GrainFraction[0][1] = 1.0;
         ActiveLayerThickness = 0.05;                           // m: the pick-up of a step is not short of sand
-        Hydrostatic = 2;
-        SedimentFormula = 'X';
-        iterGlobalMax = steps;
         SedimentIterations = 20;
-        for (int i = 0; i <= NoGridLinesI; ++i)
-            for (int j = 0; j <= NoGridLinesJ; ++j) NodePlanes[3][i][j] = -1.0;
         const double k = ustar * ustar / 0.3;                  // u*^2 / sqrt(0.09)
         for (int c = 1; c <= NoCells; ++c) {
             Ck[c] = k;
