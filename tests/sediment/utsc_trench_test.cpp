@@ -146,8 +146,11 @@ TEST_F(TrenchRun, TrenchFillsWithinWhatSettlesAndTheMassBalances)
                                     NodePlanes[1][i - 1][j - 1]);
         const int bottom = Bcellt[b];
         const double bed = Czcenter[bottom] - Ckdist[bottom];   // the generated grid keeps the trench
-        if (ColumnX(b) > 7.0 && ColumnX(b) < 12.0) EXPECT_NEAR(0.0, bed, 1e-9) << "column " << i;
-        if (ColumnX(b) < 6.0) EXPECT_NEAR(0.2, bed, 1e-9) << "column " << i;
+        if (ColumnX(b) > 7.0 && ColumnX(b) < 12.0) {
+            EXPECT_NEAR(0.0, bed, 1e-9) << "column " << i;
+        } else if (ColumnX(b) < 6.0) {
+            EXPECT_NEAR(0.2, bed, 1e-9) << "column " << i;
+        }
         if (InTrench(b)) {
             EXPECT_GT(rise, 0.0) << "column " << i;
             trenchRise += rise;
