@@ -86,6 +86,18 @@ void SetWholeActiveRanges()
         BlockRecords[k].active = BlockRecords[k].mgLevel == 0 ? 1 : 0;
 }
 
+// A run without a flow driver (Hydrostatic 2 after task R) finds no discharge in force yet (-1):
+// the inflow of the first step, which with inspace concentrations takes the discharge in force,
+// then gets the discharges that the accounts give every later step.
+void SetMissingGroupDischarges()
+{
+    for (int g = 1; g <= NoGroups; ++g)
+        if (GroupDischarge[g] < 0.0) {
+            SetUnratedGroupDischarges(HUGE_VAL);
+            return;
+        }
+}
+
 int LargestBlockPass()
 {
     int n = 1;
@@ -960,6 +972,7 @@ void morphology_tsc()
         CheckGrainDiameters();
     }
     LogRelaxationAndGroups();
+    SetMissingGroupDischarges();
     SetInitialBed();
     RecordBedLayerMassStart();
     WriteStartLog();

@@ -13,6 +13,7 @@
 #include "helpers/process_store.h"
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
+#include "sediment/utsc.h"
 #include "solver/equation_system.h"
 
 namespace {
@@ -65,6 +66,28 @@ TEST(BlockAbort, DISABLED_InputErrorOnTheSecondBlockOnly)
     Equation = 1;
     boundary();
     ADD_FAILURE() << "the exchange went on";
+}
+
+// Task S on both blocks, the second without a time step: its entry check ends the job while the
+// first waits at the border coupling of its first step.
+TEST(BlockAbort, DISABLED_MorphologyEntryErrorOnTheSecondBlockOnly)
+{
+    NewProcessStore();
+    NoSizes = 1;
+    FlagTSC = 2;
+    TimeStep = ProcessRank == 1 ? 0.0 : 10.0;
+    BuildBoxChannel(BoxChannel{.ni = 3, .nj = 2, .nk = 2, .length = 3.0, .width = 2.0, .depth = 1.0,
+                               .x0 = 2.0 * ProcessRank});
+    NoNDataSets = 1;
+    GrainSize[1] = 0.0001;
+    FallVelocity[1] = 0.001;
+    GrainFraction[0][1] = 1.0;
+    Hydrostatic = 2;
+    SedimentFormula = 'X';
+    iterGlobalMax = 3;
+    SedimentIterations = 2;
+    morphology_tsc();
+    ADD_FAILURE() << "the run went on";
 }
 
 }  // namespace

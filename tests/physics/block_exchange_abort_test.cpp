@@ -43,6 +43,8 @@ TEST(BlockExchangeAbort, ErrorsOfOneBlockEndTheWholeJobWithTheirMessage)
          "Error: the logarithmic inflow profile of F 202 needs a roughness above 0 (F 16 or the second value of F "
          "202), given 0\n",
          nullptr},
+        {"MorphologyEntryErrorOnTheSecondBlockOnly",
+         "Error in control file. To do a transient sediment computation you have\n", nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

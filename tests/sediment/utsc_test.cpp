@@ -1,8 +1,11 @@
 // Task S on small in-memory boxes: the entry checks and start refusals, the initial bed of F 310,
 // a closed box whose suspension settles with suspended plus bed mass kept, the time advance and the
-// NodePlanes[1] accumulation of Hydrostatic 2, and the grid update reached through the service table.
+// NodePlanes[1] accumulation of Hydrostatic 2, the end of a run, the timeo line, the F 156 hold, the
+// stop after a flow pass, the grid update reached through the service table, and a Rouse column
+// (settling against the k-epsilon diffusion) in equilibrium with its kept bed concentration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "geometry/metric.h"
 #include "physics/boundary.h"
 #include "sediment/sediment_accounts.h"
+#include "solver/equation_system.h"
 #include "sediment/sediment_steps.h"
 #include "sediment/utsc.h"
 #include "helpers/box_channel.h"
@@ -29,16 +33,31 @@ const BoxChannel TscBox{.ni = 4, .nj = 2, .nk = 4, .length = 4.0, .width = 2.0, 
 
 class MorphologyLoop : public StoreTest {
 protected:
-    ~MorphologyLoop() override { SedimentServices = BuiltInSedimentSteps(); }
+    ~MorphologyLoop() override
+    {
+        SedimentServices = BuiltInSedimentSteps();
+        Steps = BuiltInFlowSteps();
+    }
+    // WriteResults replaced by a double that records the titles it was called with.
+    static std::vector<std::string>& Writes()
+    {
+        static std::vector<std::string> titles;
+        return titles;
+    }
+    static void RecordResultWrites()
+    {
+        Writes().clear();
+        Steps.writeResults = [] { Writes().push_back(OutputTitle); };
+    }
 
     // Still water in the closed box with one sand size on a bed of 1 m of sediment (non-erodible
     // level 1 m below), F 37 `flag`, Hydrostatic 2, bed concentration kept (F 10 X).
-    void Build(int flag = 2, int sizes = 1, int steps = 3)
+    void Build(int flag = 2, int sizes = 1, int steps = 3, const BoxChannel& box = TscBox)
     {
         NoSizes = sizes;
         FlagTSC = flag;
         TimeStep = 10.0;
-        BuildBoxChannel(TscBox);
+        BuildBoxChannel(box);
         NoNDataSets = 1;
         for (int s = 1; s <= sizes; ++s) {
             GrainSize[s] = 0.0002 * s;
@@ -180,6 +199,75 @@ TEST_F(MorphologyLoop, ClosedBoxKeepsSuspendedPlusBedMass)
     }
 }
 
+// Settling against turbulent diffusion in still water: 2 x 2 columns of 20 layers, k and epsilon
+// chosen so that the k-epsilon viscosity is 1000 kappa u* z (1 - z/h), one size with
+// Z = w / (kappa u*) = 0.5 and a kept bed concentration (F 10 X).
+class RouseColumn : public MorphologyLoop {
+protected:
+    static constexpr double h = 1.0, ustar = 0.05, kappa = 0.4, cb = 1e-3;
+    static constexpr BoxChannel box{.ni = 2, .nj = 2, .nk = 20, .length = 2.0, .width = 2.0, .depth = h};
+
+    static double Target(double z) { return 1000.0 * kappa * ustar * z * (1.0 - z / h); }   // kg/(m s)
+
+    void BuildColumn(int steps, double dt)
+    {
+        Build(2, 1, steps, box);
+        TimeStep = dt;
+        GrainSize[1] = 0.0001;
+        FallVelocity[1] = 0.5 * kappa * ustar;
+        ActiveLayerThickness = 0.05;                           // m: the pick-up of a step is not short of sand
+        SedimentIterations = 20;
+        const double k = ustar * ustar / 0.3;                  // u*^2 / sqrt(0.09)
+        for (int c = 1; c <= NoCells; ++c) {
+            Ck[c] = k;
+            Ceps[c] = 90.0 * k * k / (Target(Czcenter[c]) - MinGamma - ArtEddyVisc);
+        }
+    }
+};
+
+TEST_F(RouseColumn, EquilibriumFollowsTheRouseProfileWithPickUpEqualToDeposition)
+{
+    BuildColumn(10, 1000.0);
+    for (int b = 1; b <= NoBedCells; ++b) Bconc[1][b] = cb;
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    EXPECT_EQ(cb, Bconc[1][1]);                                // kept by F 10 X
+    for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(1.0, Cnut[c] / Target(Czcenter[c]), 0.01) << c;
+    for (int i = 1; i <= box.ni; ++i)
+        for (int j = 1; j <= box.nj; ++j) {
+            SCOPED_TRACE(testing::Message() << "column " << i << " " << j);
+            int a = BoxCell(box, i, j, 1);                    // the centre nearest 0.1 h
+            for (int k = 1; k <= box.nk; ++k) {
+                const int c = BoxCell(box, i, j, k);
+                if (std::fabs(Czcenter[c] - 0.1 * h) < std::fabs(Czcenter[a] - 0.1 * h)) a = c;
+            }
+            const double za = Czcenter[a], Z = FallVelocity[1] / (kappa * ustar);
+            double worst = 0.0;
+            for (int k = 1; k <= box.nk; ++k) {
+                const int c = BoxCell(box, i, j, k);
+                const double z = Czcenter[c];
+                if (z <= 0.1 * h || z >= 0.6 * h) continue;
+                const double rouse = std::pow(((h - z) / z) * (za / (h - za)), Z);
+                worst = std::max(worst, std::fabs(conc[1][c] / conc[1][a] / rouse - 1.0));
+            }
+            EXPECT_LT(worst, 0.02);
+            const int bottom = BoxCell(box, i, j, 1), b = Cbedcell[bottom];
+            const double deposition = 1000.0 * FallVelocity[1] * Fareaz[Csurfb[bottom]] * conc[1][bottom];
+            EXPECT_NEAR(1.0, Bpickup[1][b] / deposition, 0.01);
+        }
+}
+
+TEST_F(RouseColumn, ClosedBoxFromASuspensionKeepsSuspendedPlusBedMass)
+{
+    BuildColumn(10, 20.0);
+    SedimentIterations = 100;   // converged iterations: the balance holds for the solved equation only
+    for (int c = 1; c <= NoCells; ++c) conc[1][c] = 2e-3;    // above the bed concentration: it settles
+    for (int b = 1; b <= NoBedCells; ++b) Bconc[1][b] = cb;
+    const double start = SuspendedMass();
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    EXPECT_LT(SuspendedMass(), 0.99 * start);
+    EXPECT_NEAR(start, SuspendedMass() + BedChangeMass, 1e-9 * start);
+}
+
 TEST_F(MorphologyLoop, HydrostaticTwoAccumulatesTheBedChangeAtTheNodes)
 {
     Build(2, 1, 1);
@@ -207,12 +295,102 @@ TEST_F(MorphologyLoop, NoStepRunsTheEndOfTheRun)
     static int* calls = nullptr;
     calls = &con2res;
     SedimentServices.writeCon2resFile = [] { ++*calls; return 0; };
+    RecordResultWrites();
     ASSERT_EQ(std::nullopt, Run()) << Log();
     EXPECT_EQ(1, con2res);
-    EXPECT_TRUE(Contains(Log(), "Have written con2res file \n"));
-    EXPECT_TRUE(Contains(Log(), "Total change in bed levels: 0.000000e+00 qubic meters\n"));
-    EXPECT_STREQ("Written from end of morphology", OutputTitle);
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Continuity: Bedchange 0 kg, Inflow 0 kg, Outflow 0 kg\n")) << log;   // the summary
+    EXPECT_TRUE(Contains(log, "Grid size: Cells: 32, Surfaces: "));
+    EXPECT_TRUE(Contains(log, "Have written con2res file \n"));
+    EXPECT_TRUE(Contains(log, "Total change in bed levels: 0.000000e+00 qubic meters\n"));
+    EXPECT_LT(log.find("Have written con2res file"), log.find("Total change in bed levels"));
+    EXPECT_EQ(std::vector<std::string>{"Written from end of morphology"}, Writes());
     EXPECT_EQ(0.0, stime);
+    EXPECT_EQ(0, InMorphologyTask);
+
+    ResetStore();
+    Build(2, 1, 0);
+    SedimentServices.writeCon2resFile = [] { return 3; };
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    EXPECT_TRUE(Contains(Log(), "Could not write con2res file \n"));
+}
+
+// Inspace concentrations take the discharge in force, which a run without a flow driver has not
+// set before its first step: the first step books the group's discharge, not the "none yet" -1.
+TEST_F(MorphologyLoop, InspaceInflowOfTheFirstStepWithoutAFlowTakesTheGroupDischarge)
+{
+    const double q = 200.0;                                   // l/s
+    for (int g = 1; g <= 2; ++g) {
+        DischargeGroup& d = DischargeGroups[g];
+        d.type = g == 1 ? 1 : 0;
+        d.discharge = q;
+        d.xyno = 2;
+        for (int b = 0; b < 2; ++b) d.x[b] = g == 1 ? 0.0 : TscBox.length, d.y[b] = 0.5 + b;
+    }
+    Build(2, 1, 1);
+    ASSERT_EQ(2 * TscBox.nk, DischargeGroups[1].noSurfaces);
+    InspaceFlag = 1;
+    InspaceProfiles[1][1] = 1e-3;                             // a uniform concentration
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    const double expected = q * TimeStep * 1e-3 * SedimentDensity;   // kg
+    EXPECT_NEAR(expected, InflowMass, 1e-12 * expected);
+}
+
+// The monitoring line of timeo at step 2 (F 53 fourth value 5: step 2 only) in the formats of its
+// items: h and z of a node, f with the accounts as the first step left them.
+TEST_F(MorphologyLoop, TimeoLineOfTheItemsHZAndF)
+{
+    auto set = [this](int steps) {
+        ResetStore();
+        Build(2, 1, steps);
+        for (int c = 1; c <= NoCells; ++c) conc[1][c] = 1e-3;
+        ColumnLevels[3][2][NoLevels] = 1.2345678;
+        ColumnLevels[3][2][1] = 0.0123456789;                 // the grid stays with Hydrostatic 2
+        MaxResidual[4] = 0.25;
+        TimeoInterval = 5;
+        NoOutputEvents = 1;
+        TimeiOutputEvent& e = TimeiOutputEvents[0];
+        e.time = 5.0;
+        e.count = 4;
+        const char letters[] = {'h', 'z', 'q', 'f'};
+        for (int k = 0; k < 4; ++k) e.letter[k] = letters[k], e.gridI[k] = 3, e.gridJ[k] = 2;
+    };
+    set(1);
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    EXPECT_EQ("", dir.Read("timeo"));                        // step 1: no line (time 0 before 5 s)
+    char f[160];
+    std::snprintf(f, sizeof f, "Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", BedChangeMass, InflowMass,
+                  OutflowMass, 0.25);
+    EXPECT_NE(0.0, BedChangeMass);
+    set(3);
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    EXPECT_EQ(std::string("1.0000e+01 1.234568e+00 1.234568e-02 ") + f + "\n", dir.Read("timeo"));
+}
+
+// F 156 103 becomes 12 in step 1; step 2 holds: the results are written as for a stop on error, the
+// log names F 156 and the run ends with status 1 before the grid update of the step.
+TEST_F(MorphologyLoop, DebugHoldOfF156EndsTheRunInOrder)
+{
+    Build(2, 1, 5);
+    PauseFlag = 103;
+    RecordResultWrites();
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(std::vector<std::string>{"Written from morphology due to error"}, Writes());
+    EXPECT_TRUE(Contains(Log(), "Error: the debug hold of F 156 12 ends the morphology run at step 2\n")) << Log();
+    EXPECT_TRUE(Contains(Log(), "Time: 10.000000 seconds\n"));
+    EXPECT_FALSE(Contains(Log(), "Time: 20.000000 seconds\n"));
+}
+
+// F 37 3 with one size takes the per-size rows: CapSize and CsourceSize, Cap untouched.
+TEST_F(MorphologyLoop, OneSizeWithF37ThreeUsesThePerSizeRows)
+{
+    Build(3, 1, 1);
+    for (int c = 1; c <= NoCells; ++c) conc[1][c] = 1e-3;
+    ASSERT_EQ(std::nullopt, Run()) << Log();
+    const int bottom = Bcellt[1];
+    EXPECT_GT(CapSize[1][bottom], 1000.0 * Volume[bottom] / TimeStep);
+    EXPECT_GT(CsourceSize[1][bottom], 0.0);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(0.0, Cap[c]) << c;
 }
 
 TEST_F(MorphologyLoop, GridUpdateOfAFlowRunGoesThroughTheTable)
@@ -224,8 +402,8 @@ TEST_F(MorphologyLoop, GridUpdateOfAFlowRunGoesThroughTheTable)
     GridUpdateMethod = 1;
     Tasks.waterSolve = [] { ++flows; return 0; };
     SedimentServices.updateBedGridPointsByLines = [] { ++updates; };
-    NoBlockPassEntries = 1;
-    BlockPass[1] = 2;                          // G 25: two passes per step
+    NoBlockPassEntries = 3;
+    BlockPass[1] = 1, BlockPass[2] = 1, BlockPass[3] = 2;   // G 25 1 1 2: two passes per step
     ASSERT_EQ(std::nullopt, Run()) << Log();
     EXPECT_EQ(2, updates);
     EXPECT_EQ(4, flows);
@@ -239,10 +417,14 @@ TEST_F(MorphologyLoop, StopAfterAFlowPassWritesTheResultsAndReturns)
     Build(2, 1, 5);
     Hydrostatic = 0;
     GridUpdateMethod = 5;
+    NoBlockPassEntries = 1;
+    BlockPass[1] = 2;
     Tasks.waterSolve = [] { ++flows; StopFlag = 1; return 0; };
+    RecordResultWrites();
     ASSERT_EQ(std::nullopt, Run()) << Log();
-    EXPECT_EQ(1, flows);
-    EXPECT_STREQ("Written from morphology due to error", OutputTitle);
+    EXPECT_EQ(1, flows);                       // the second pass of the step does not run
+    EXPECT_EQ(std::vector<std::string>{"Written from morphology due to error"}, Writes());
+    EXPECT_FALSE(Contains(Log(), "Time: "));
     EXPECT_FALSE(Contains(Log(), "Total change in bed levels"));
 }
 

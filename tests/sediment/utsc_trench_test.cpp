@@ -24,23 +24,25 @@
 
 namespace {
 
-// The channel: 80 columns of 0.25 m along x, two of 0.25 m across, 5 sigma levels; water surface at
-// 0.5 m, bed at 0 except the trench between x = 6 and 13 m (0.2 m deeper, slopes 1:5).
+// The channel: 80 columns of 0.25 m along x, two of 0.25 m across; water surface at 0.7 m, bed at
+// 0.2 m except the trench between x = 6 and 13 m (0.2 m deeper, slopes 1:5). The grid generator
+// cuts the columns at the fixed levels of G 3, every 0.1 m from 0 to 0.7 m (a bed between two
+// levels drops to the lower one): 5 cells in the reach, 7 in the trench, the slopes in two steps.
 constexpr int TrenchColumns = 80;
 constexpr int TrenchRows = 2;
 constexpr double TrenchDx = 0.25, TrenchDy = 0.25;
 
 double TrenchBed(double x)
 {
-    if (x <= 6.0 || x >= 13.0) return 0.0;
-    if (x < 7.0) return -0.2 * (x - 6.0);
-    if (x > 12.0) return -0.2 * (13.0 - x);
-    return -0.2;
+    if (x <= 6.0 || x >= 13.0) return 0.2;
+    if (x < 7.0) return 0.2 - 0.2 * (x - 6.0);
+    if (x > 12.0) return 0.2 - 0.2 * (13.0 - x);
+    return 0.0;
 }
 
 std::string TrenchGridFile()
 {
-    const int ni = TrenchColumns, nj = TrenchRows, nk = 5;
+    const int ni = TrenchColumns, nj = TrenchRows, nk = 7;   // cells of the deepest column
     const int cells = ni * nj * nk;
     const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
     const int points = (ni + 1) * (nj + 1) * (nk + 1);
@@ -67,7 +69,7 @@ std::string TrenchGridFile()
         for (int j = 1; j <= nj + 1; ++j) {
             const int bottom = i > 1 && j > 1 ? 1 + nk * ((i - 2) + ni * (j - 2)) : 0;
             const double x = (i - 1) * TrenchDx;
-            std::snprintf(line, sizeof line, "%d %f 0.500000 %f %f \n", bottom, TrenchBed(x), x,
+            std::snprintf(line, sizeof line, "%d %f 0.700000 %f %f \n", bottom, TrenchBed(x), x,
                           (j - 1) * TrenchDy);
             s += line;
         }
@@ -75,15 +77,19 @@ std::string TrenchGridFile()
 }
 
 // The example channel's turbulence settings on the trench channel, 0.125 m3/s (0.5 m/s upstream).
+// F 200 2 gives the inflow k and epsilon that the defaults take (0.0025 u^2 and 0.8 k sqrt(k / A))
+// with residual norms of a tenth of the default ones: the sand that the flow's continuity defect
+// makes in the concentration equation falls from 3e-6 of the inflow over the run to 5e-8.
 std::string TrenchControl(const std::string& tasks, const std::string& extra)
 {
     return "T trench across a straight channel\n"
-           "G 1 82 4 6 1\n"
-           "G 3 0.0 0.2 0.4 0.6 0.8 1.0\n"
-           "W 1 50 1 1.0\n"
+           "G 1 82 4 8 1\n"
+           "G 3 0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7\n"
+           "W 1 50 1 0.7\n"
            "F 237 1 0.125\n"
            "F 237 2 0.125\n"
            "F 16 0.01\n"
+           "F 200 2 6.25e-4 2.5e-5 6.25 12.5\n"
            "F 2 " + tasks + "\n" + extra;
 }
 
@@ -109,8 +115,8 @@ bool InTrench(int b) { return ColumnX(b) > 6.0 && ColumnX(b) < 13.0; }
 
 // After the flow is read back: the inflow concentration of group 1 is the bed concentration of the
 // upstream reach (the columns at x = 3 m). Uniform over the depth it carries more than the
-// equilibrium profile, so the upstream reach fills slowly too (its adaptation length, h U / w_s, is
-// about 25 m against its 6 m).
+// equilibrium profile (2.5 times its flux-weighted mean), so the upstream reach fills too: its
+// adaptation length, h U / w_s, is about 22 m against its 6 m.
 int ReadFlowThenMatchInflow()
 {
     const int result = readres();
@@ -138,6 +144,13 @@ TEST_F(TrenchRun, TrenchFillsWithinWhatSettlesAndTheMassBalances)
         const int i = Bkooi[b], j = Bkooj[b];
         const double rise = 0.25 * (NodePlanes[1][i][j] + NodePlanes[1][i - 1][j] + NodePlanes[1][i][j - 1] +
                                     NodePlanes[1][i - 1][j - 1]);
+        const int bottom = Bcellt[b];
+        const double bed = Czcenter[bottom] - Ckdist[bottom];   // the generated grid keeps the trench
+        if (ColumnX(b) > 7.0 && ColumnX(b) < 12.0) {
+            EXPECT_NEAR(0.0, bed, 1e-9) << "column " << i;
+        } else if (ColumnX(b) < 6.0) {
+            EXPECT_NEAR(0.2, bed, 1e-9) << "column " << i;
+        }
         if (InTrench(b)) {
             EXPECT_GT(rise, 0.0) << "column " << i;
             trenchRise += rise;
@@ -152,18 +165,18 @@ TEST_F(TrenchRun, TrenchFillsWithinWhatSettlesAndTheMassBalances)
     }
     ASSERT_GT(trenchColumns, 20);
     trenchRise /= trenchColumns;
-    EXPECT_GT(trenchRise, upstreamLargest) << trenchRise << " " << upstreamLargest;   // 5.7e-4 against 4.5e-4 m
+    // 0.048 m against 0.025 m: the upstream reach takes the excess of the uniform inflow profile
+    EXPECT_GT(trenchRise, 1.5 * upstreamLargest) << trenchRise << " " << upstreamLargest;
 
-    // mass: what came in and did not leave is in suspension or in the bed. The flow read back
-    // carries the continuity defect of its convergence limit, which the concentration equation
-    // turns into a small source (6e-6 of the inflow over the run).
+    // mass: what came in and did not leave is in suspension or in the bed, up to the source that the
+    // flow's continuity defect makes in the concentration equation (5e-8 of the inflow)
     const double in = InflowMass;
     ASSERT_GT(in, 0.0);
-    EXPECT_NEAR(in - OutflowMass - SuspendedMass2[1], BedChangeMass, 1e-5 * in);
+    EXPECT_NEAR(in - OutflowMass - SuspendedMass2[1], BedChangeMass, 1e-6 * in);
     const double d1 = InflowMassSize[1] - OutflowMassSize[1] - SuspendedMass2[1] - BedLayerMassChange[1];
     const double d2 = InflowMassSize[1] - OutflowMassSize[1] - SuspendedMass2[1] - BedChangeSize[1] * SedimentDensity;
-    EXPECT_LT(std::fabs(d1), 1e-5 * in);
-    EXPECT_LT(std::fabs(d2), 1e-5 * in);
+    EXPECT_LT(std::fabs(d1), 1e-6 * in);
+    EXPECT_LT(std::fabs(d2), 1e-6 * in);
 }
 
 }  // namespace
