@@ -116,12 +116,7 @@ void BuildCells(const BlockRecord& r)
 
 void GenerateFixedLevelGrid()
 {
-    for (int b = 1; b <= NoBlocks; ++b) {
-        BlockRecord& r = BlockRecords[b];
-        if (r.kind == 1) continue;
-        r.firstCell = NoCells + 1;
-        r.firstSurface = NoSurfaces + 1;
-        r.firstPoint = NoPoints + 1;
+    ForEachGridBlock([](BlockRecord& r) {
         if (r.layered == 1) {
             SetLayeredNodeLevels(r);
             SetLayeredColumns(r);
@@ -130,8 +125,5 @@ void GenerateFixedLevelGrid()
         }
         NumberCells(r);
         BuildCells(r);
-        r.lastCell = NoCells;
-        r.lastSurface = NoSurfaces;
-        r.lastPoint = NoPoints;
-    }
+    });
 }

@@ -116,6 +116,7 @@ TEST_F(GridGenerator, RefusesWhatThisBuildCannotGenerate)
         {"F 64 30\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 30"},
         {"", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 11, 9, "block 1 is not layered and has 11 levels, accepted 1 to 10"},
+        {"F 64 37\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 4, 13, "block 1 covers columns i 2 to 13"},
     };
     for (const auto& k : cases) {

@@ -272,12 +272,16 @@ TEST_F(LayerAlgorithms, ShallowCornersOfAFourCellColumn)
 // and 3. Beside a column of one cell the top cell has a wall, so every link is mutual.
 TEST_F(LayerAlgorithms, Algorithm4JoinsTopCells)
 {
-    ReadFor(4, 5, "F 94 0.1 0.5\nF 87 1.0\n");
-    AddBlock(2, 3, 2, 2).layered = 1;
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 2; ++j) Node(i, j, 8.0);
-    Node(1, 1, 6.0);
-    EXPECT_EQ(1, Unstructure());
+    // columns (2, 2) and (3, 2), every bed at `bed` but the 4 m deep south-west corner
+    const auto TwoColumnsOfAlgorithm4 = [this](double bed) {
+        ReadFor(4, 5, "F 94 0.1 0.5\nF 87 1.0\n");
+        AddBlock(2, 3, 2, 2).layered = 1;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 2; ++j) Node(i, j, bed);
+        Node(1, 1, 6.0);
+        EXPECT_EQ(1, Unstructure());
+    };
+    TwoColumnsOfAlgorithm4(8.0);
     EXPECT_EQ(4, ColumnCellCount[2][2]);
     EXPECT_EQ(2, ColumnCellCount[3][2]);
     ExpectNumbering(true);
@@ -290,12 +294,7 @@ TEST_F(LayerAlgorithms, Algorithm4JoinsTopCells)
     ExpectSoundGrid();
 
     Fresh();                             // 4 cells beside 1: 0.3 m at the shared nodes counts 2
-    ReadFor(4, 5, "F 94 0.1 0.5\nF 87 1.0\n");
-    AddBlock(2, 3, 2, 2).layered = 1;
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 2; ++j) Node(i, j, 9.7);
-    Node(1, 1, 6.0);
-    EXPECT_EQ(1, Unstructure());
+    TwoColumnsOfAlgorithm4(9.7);
     EXPECT_EQ(4, ColumnCellCount[2][2]);
     EXPECT_EQ(1, ColumnCellCount[3][2]);
     EXPECT_EQ(5, Ccelle[1]);
@@ -328,7 +327,9 @@ TEST_F(LayerAlgorithms, EdgeRaiseLiftsTheDeeperNodeOfAnEdge)
         EXPECT_EQ(k.cells, ColumnCellCount[3][2]);
         EXPECT_EQ(k.raised22, NodeLevelCount[2][2]);
         EXPECT_EQ(k.raised21, NodeLevelCount[2][1]);
-        if (k.j2 == 3) EXPECT_EQ(k.raised22 - 1, ColumnCellCount[2][3]);   // counted again after the raise
+        if (k.j2 == 3) {
+            EXPECT_EQ(k.raised22 - 1, ColumnCellCount[2][3]);   // counted again after the raise
+        }
         ExpectSoundGrid();
     }
 }
@@ -429,4 +430,47 @@ TEST_F(LayerAlgorithms, Algorithm7ContinuesLayersBelowSteepNodes)
     EXPECT_EQ(4, Ccellw[6]);
     EXPECT_EQ(5, Ccellw[7]);
     ExpectSoundGrid();
+}
+
+// Algorithm 7: a dry node (0.05 m, count 1) marked steep has no layer to continue below its bed;
+// every level of the column stays between its bed and its surface there.
+TEST_F(LayerAlgorithms, Algorithm7SteepDryNodeStaysInItsDepth)
+{
+    ReadFor(7, 6, "F 94 0.1 0.5\nF 87 1.0\n");
+    AddBlock(2, 2, 2, 2).layered = 1;
+    Spacing(1.0, 2, 2);
+    Node(1, 1, 2.0), Node(2, 1, 7.0), Node(1, 2, 7.0), Node(2, 2, 9.95);
+    EXPECT_EQ(1, Unstructure());
+    EXPECT_EQ(1, SteepColumn[2][2]);
+    EXPECT_EQ(1, NodeLevelCount[2][2]);
+    ASSERT_EQ(5, NoCells);
+    for (int c = 1; c <= NoCells; ++c)
+        for (const int* corner : {Cpoint3, Cpoint7}) {
+            EXPECT_GE(Z(corner, c), 9.95 - Tol) << c;
+            EXPECT_LE(Z(corner, c), 10.0 + Tol) << c;
+        }
+    ExpectSoundGrid();
+}
+
+// The layered algorithms test the capacity after every cell: full arrays end the run with the report.
+TEST_F(LayerAlgorithms, FullArraysEndTheRun)
+{
+    for (const int a : {1, 3, 6}) {
+        SCOPED_TRACE(a);
+        Fresh();
+        ReadFor(a, 5, "F 65 10 1000 1000 10 10\n");
+        for (int k = 1; k <= NoLevels; ++k) zdistrib[k] = 2.0 * (k - 1);
+        AddBlock(2, 5, 2, 3).layered = 1;
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 3; ++j) Node(i, j, 1.0 + 0.1 * i, 8.0);
+        const auto code = ExitCodeOf([] { Unstructure(); });
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(0, *code);
+        // the block's cells are numbered first, so the first cell built fills the cell array
+        const std::string boogie = dir.Read("boogie");
+        EXPECT_EQ(0u, boogie.find("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"));
+        EXPECT_NE(std::string::npos, boogie.find("NoPoints=8, MaxPoints=1000\n")) << boogie;
+        EXPECT_NE(std::string::npos, boogie.find(", MaxCeller=10\n")) << boogie;
+        std::filesystem::remove(dir.Path() / "boogie");
+    }
 }
