@@ -354,6 +354,29 @@ TEST_F(LayerAlgorithms, Algorithm5CountsAndDryCorners)
     ExpectSoundGrid();
 }
 
+// The reference depth comes from the 3D blocks (kind 0): a block of kind 2 deeper than it counts
+// no more than NoLevels, and with no depth in the 3D blocks the power-law term is 0.
+TEST_F(LayerAlgorithms, LevelCountsStayWithinTheGridLevels)
+{
+    const struct { double depth3d, depth2; int count2; } cases[] = {{2.0, 8.0, 11}, {0.0, 1.0, 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.depth3d);
+        Fresh();
+        ReadFor(5, 11, "F 94 0.1 0.5\n");
+        AddBlock(2, 2, 2, 2).layered = 1;
+        AddBlock(4, 4, 2, 2).layered = 1;
+        BlockRecords[2].kind = 2;
+        for (int j = 1; j <= 2; ++j) {
+            Node(1, j, 10.0 - k.depth3d), Node(2, j, 10.0 - k.depth3d);
+            Node(3, j, 10.0 - k.depth2), Node(4, j, 10.0 - k.depth2);
+        }
+        EXPECT_EQ(1, Unstructure());
+        EXPECT_EQ(k.count2, NodeLevelCount[4][2]);
+        EXPECT_EQ(k.count2 - 1, ColumnCellCount[4][2]);
+        ExpectSoundGrid();
+    }
+}
+
 // Algorithm 6 (NoLevels 5, F 86 0.01): 0.011 m counts 3, 0.009 m is dry. Block 2 (columns 2 and
 // 3, built after block 1 at column 4): a 4-cell column (3 to 6) beside a 2-cell one (7, 8), with
 // the lowest cells joined, walls beside cells 2 and 3 and the top cells joined; nothing is joined
