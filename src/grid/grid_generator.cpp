@@ -36,8 +36,9 @@ bool LayeredAlgorithm()
 // The values whose flat blocks are laid in `levels` cells of equal height.
 bool LaysFlatBlocks()
 {
-    const int a = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
-    return a == 0 || a == 1 || a == 2 || a == 7;
+    for (const int v : {0, 1, 2, 7, 30, 31, 32, 37})
+        if (GridAlgorithm == v) return true;
+    return false;
 }
 bool BuildsNothing()
 {
@@ -62,7 +63,8 @@ bool FitsMinimumDepth()
 // The generation steps that this build does not hold end the run before anything changes.
 void RefuseStepsNotInThisBuild()
 {
-    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !BuildsNothing()) RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
+    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !BuildsNothing())
+        RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
     if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);

@@ -30,7 +30,10 @@ double Algorithm5Level(int ni, int nj, const ColumnCell& c, bool top)
     return SurfaceCountedLevel(ni, nj, c.k, top, 1e-10);
 }
 
-double Distance(int i1, int j1, int i2, int j2) { return std::hypot(GridX[i1][j1] - GridX[i2][j2], GridY[i1][j1] - GridY[i2][j2]); }
+double Distance(int i1, int j1, int i2, int j2)
+{
+    return std::hypot(GridX[i1][j1] - GridX[i2][j2], GridY[i1][j1] - GridY[i2][j2]);
+}
 
 // Cell counts of algorithm 2: reduced where the corner depths differ by more than the shorter of
 // the column's east and north sides.

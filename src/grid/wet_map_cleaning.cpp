@@ -185,7 +185,8 @@ void ForEachWetEdge(int i1, int i2, int j1, int j2, Deepen deepen)
 {
     for (int j = j1; j <= j2 - 1; ++j)
         for (int i = i1 + 1; i <= i2 - 1; ++i)
-            if (HasCells(i, j) && HasCells(i, j + 1)) deepen(ColumnEdge{i, j, i, j + 1, i, j - 1, i, j + 2, i - 1, j, i, j});
+            if (HasCells(i, j) && HasCells(i, j + 1))
+                deepen(ColumnEdge{i, j, i, j + 1, i, j - 1, i, j + 2, i - 1, j, i, j});
     for (int j = j1; j <= j2; ++j)
         for (int i = i1 + 1; i <= i2 - 2; ++i)
             if (HasCells(i, j) && HasCells(i + 1, j))

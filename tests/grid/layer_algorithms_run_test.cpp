@@ -20,7 +20,8 @@ std::string CrossSlopedUnstruc(const std::string& unstruc)
         std::smatch m;
         if (std::regex_match(line, m, node)) {
             const double y = std::stod(m[5]);
-            line = m[1].str() + " " + std::to_string(0.06 * y) + " " + m[3].str() + " " + m[4].str() + " " + m[5].str() + " ";
+            line = m[1].str() + " " + std::to_string(0.06 * y) + " " + m[3].str() + " " + m[4].str() + " " +
+                   m[5].str() + " ";
         }
         out += line + "\n";
     }
