@@ -230,6 +230,10 @@ TEST_F(LayerAlgorithms, SurfaceLayerCountsFollowTheDepth)
     EXPECT_EQ(1, int(ColumnLevels[3][2][0]));
     EXPECT_EQ(7, NoCells);
     ExpectNumbering(false);
+    // same-level joins: cell 1 (level 5), cells 2, 3 (levels 4, 5), cells 4 to 7 (levels 2 to 5)
+    const int east[4] = {3, 6, 7, 0}, west[8] = {0, 0, 0, 1, 0, 0, 2, 3};
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(east[c - 1], Ccelle[c]) << c;
+    for (int c = 1; c <= 7; ++c) EXPECT_EQ(west[c], Ccellw[c]) << c;
     ExpectSoundGrid();
 }
 
@@ -269,19 +273,20 @@ TEST_F(LayerAlgorithms, ShallowCornersOfAFourCellColumn)
 
 // Algorithm 4: the 5, 3, 3, 3 column (cells 1 to 4) beside a column of 2 cells (5, 6) to its
 // east: lowest cells joined, top cells joined across their different levels, walls beside cells 2
-// and 3. Beside a column of one cell the top cell has a wall, so every link is mutual.
+// and 3. Beside a column of one cell the top cell has a wall, so every link is mutual. Algorithm 3
+// joins the same two columns level by level.
 TEST_F(LayerAlgorithms, Algorithm4JoinsTopCells)
 {
     // columns (2, 2) and (3, 2), every bed at `bed` but the 4 m deep south-west corner
-    const auto TwoColumnsOfAlgorithm4 = [this](double bed) {
-        ReadFor(4, 5, "F 94 0.1 0.5\nF 87 1.0\n");
+    const auto TwoColumns = [this](double bed, int algorithm = 4) {
+        ReadFor(algorithm, 5, "F 94 0.1 0.5\nF 87 1.0\n");
         AddBlock(2, 3, 2, 2).layered = 1;
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 2; ++j) Node(i, j, bed);
         Node(1, 1, 6.0);
         EXPECT_EQ(1, Unstructure());
     };
-    TwoColumnsOfAlgorithm4(8.0);
+    TwoColumns(8.0);
     EXPECT_EQ(4, ColumnCellCount[2][2]);
     EXPECT_EQ(2, ColumnCellCount[3][2]);
     ExpectNumbering(true);
@@ -294,12 +299,19 @@ TEST_F(LayerAlgorithms, Algorithm4JoinsTopCells)
     ExpectSoundGrid();
 
     Fresh();                             // 4 cells beside 1: 0.3 m at the shared nodes counts 2
-    TwoColumnsOfAlgorithm4(9.7);
+    TwoColumns(9.7);
     EXPECT_EQ(4, ColumnCellCount[2][2]);
     EXPECT_EQ(1, ColumnCellCount[3][2]);
     EXPECT_EQ(5, Ccelle[1]);
     EXPECT_EQ(1, Ccellw[5]);
     for (int c = 2; c <= 4; ++c) EXPECT_EQ(0, Ccelle[c]) << c;
+    ExpectSoundGrid();
+
+    Fresh();                             // algorithm 3 joins the two columns at the same levels
+    TwoColumns(8.0, 3);
+    const int sameLevel[5] = {0, 5, 6, 0, 0};
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(sameLevel[c], Ccelle[c]) << c;
+    EXPECT_EQ(2, Ccellw[6]);
     ExpectSoundGrid();
 }
 
