@@ -84,7 +84,7 @@ extern int    SurfaceSmoothingMode;          // F 178: smoothing of the level ch
 extern int    SurfaceTfsOption1;             // F 179 first value: variant of the free-surface method (1)
 extern int    SurfaceTfsOption2;             // F 179 second value: variant of the free-surface method (0)
 extern int    ContinuityDefectVariant;       // F 180: 1 or 3 outflow variants of the continuity defect (0)
-extern int    DebugDumpMode;                 // F 183: debug dumps of the pressure correction (0)
+extern int    DebugDumpMode;                 // F 183: debug dumps; 2 also keeps lonely wet grid nodes (0)
 extern int    MinimumCouplingArea;           // F 184: 1 a minimum face area in the pressure-correction coefficients (0)
 extern int    WallFactorMode;                // F 185 first value: wall factor variant (0)
 extern double WallFactor;                    // F 185 second value: wall factor (0.43)

@@ -11,6 +11,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "grid/grid_generator.h"
+#include "grid/grid_layer_frame.h"
 #include "grid/hex_cell_builder.h"
 
 namespace {
@@ -33,17 +34,6 @@ void SetLayeredNodeLevels(const BlockRecord& r)
             }
             NodeLevelCount[i][j] = NoLevels - k + 1;
             for (int m = 1; m < k; ++m) level[m] = level[k];
-        }
-}
-
-// Node levels of a flat block: `levels` even steps of fileReal1 / levels below the top fileReal2.
-void SetFlatNodeLevels(const BlockRecord& r)
-{
-    for (int i = r.i1 - 1; i <= r.i2; ++i)
-        for (int j = r.j1 - 1; j <= r.j2; ++j) {
-            NodeLevelCount[i][j] = r.levels + 1;
-            for (int k = NoLevels - r.levels; k <= NoLevels; ++k)
-                ColumnLevels[i][j][k] = r.fileReal2 - (NoLevels - k) * r.fileReal1 / r.levels;
         }
 }
 
@@ -126,12 +116,7 @@ void BuildCells(const BlockRecord& r)
 
 void GenerateFixedLevelGrid()
 {
-    for (int b = 1; b <= NoBlocks; ++b) {
-        BlockRecord& r = BlockRecords[b];
-        if (r.kind == 1) continue;
-        r.firstCell = NoCells + 1;
-        r.firstSurface = NoSurfaces + 1;
-        r.firstPoint = NoPoints + 1;
+    ForEachGridBlock([](BlockRecord& r) {
         if (r.layered == 1) {
             SetLayeredNodeLevels(r);
             SetLayeredColumns(r);
@@ -140,8 +125,5 @@ void GenerateFixedLevelGrid()
         }
         NumberCells(r);
         BuildCells(r);
-        r.lastCell = NoCells;
-        r.lastSurface = NoSurfaces;
-        r.lastPoint = NoPoints;
-    }
+    });
 }

@@ -17,6 +17,7 @@
 #include "frame/control_writer.h"
 #include "frame/log.h"
 #include "grid/grid_family0.h"
+#include "grid/grid_layer_algorithms.h"
 #include "grid/grid_postprocess.h"
 #include "grid/grid_work_maps.h"
 #include "grid/koosurf_export.h"
@@ -25,8 +26,20 @@ namespace {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// F 64 values of the fixed-level family, and those that build no cell at all.
+// F 64 values of the fixed-level family, of the layered algorithms 1 to 7, and those that build
+// no cell at all.
 bool FixedLevelAlgorithm() { return GridAlgorithm == 0 || GridAlgorithm == 30; }
+bool LayeredAlgorithm()
+{
+    return InRange(GridAlgorithm, 1, 7) || InRange(GridAlgorithm, 31, 33) || InRange(GridAlgorithm, 35, 37);
+}
+// The values whose flat blocks are laid in `levels` cells of equal height.
+bool LaysFlatBlocks()
+{
+    for (const int v : {0, 1, 2, 7, 30, 31, 32, 37})
+        if (GridAlgorithm == v) return true;
+    return false;
+}
 bool BuildsNothing()
 {
     return GridAlgorithm < 0 || InRange(GridAlgorithm, 16, 29) || GridAlgorithm == 34 ||
@@ -50,7 +63,8 @@ bool FitsMinimumDepth()
 // The generation steps that this build does not hold end the run before anything changes.
 void RefuseStepsNotInThisBuild()
 {
-    if (!FixedLevelAlgorithm() && !BuildsNothing()) RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
+    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !BuildsNothing())
+        RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
     if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);
@@ -79,7 +93,7 @@ void CheckBlocksInsideGrid(int maxI, int maxJ)
     }
 }
 
-// Flat blocks of the fixed-level family need 1 to NoLevels - 1 cells per column.
+// Flat blocks that the algorithm lays in `levels` cells need 1 to NoLevels - 1 cells per column.
 void CheckFlatBlockLevels()
 {
     for (int b = 1; b <= NoBlocks; ++b) {
@@ -161,6 +175,21 @@ void ClosingReport()
     AppendToLog("Number of antlin points: %d, NoPoints: %d\n", n, NoPoints);
 }
 
+// The generator of F 64; the other values that pass the refusal build no cell.
+void GenerateCells()
+{
+    switch (GridAlgorithm) {
+    case 0: case 30: GenerateFixedLevelGrid(); break;
+    case 1: case 31: GenerateHorizontalPlaneGrid(); break;
+    case 2: case 32: GenerateSurfaceLayerGrid(); break;
+    case 3: case 4: case 33: GenerateBedLayerGrid(); break;
+    case 5: case 35: GenerateSurfaceLayerGrid06(); break;
+    case 6: case 36: GenerateBedFollowingGrid(); break;
+    case 7: case 37: GenerateSteepSlopeGrid(); break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 int Unstructure()
@@ -170,7 +199,7 @@ int Unstructure()
     if (!GridX || !GridY || !ColumnLevels || !NodePlanes || !m_armap || !BlockedColumn || !PrevBottomCellMap)
         FatalExit(1, " Error in grid generation", "Error: grid generation without the structured grid arrays\n");
     CheckBlocksInsideGrid(NoGridLinesI, NoGridLinesJ);
-    if (FixedLevelAlgorithm()) CheckFlatBlockLevels();
+    if (LaysFlatBlocks()) CheckFlatBlockLevels();
 
     if (FileBlockNumber >= 1 && MaxDepthGiven < 0)
         AppendToLog("Error: the F 209 data set has to be used when generating mpi grids\n");
@@ -193,7 +222,7 @@ int Unstructure()
     ComputeColumnAreasAndBedLevels();
     if (MinimumDepth < 0) ComputeF94Parameters();
 
-    if (FixedLevelAlgorithm()) GenerateFixedLevelGrid();   // the other values that pass build no cell
+    GenerateCells();
     PostProcessGrid();
     ClosingReport();
     return 1;

@@ -21,10 +21,10 @@ protected:
         ResetStore();
         ResetGridWorkState();
     }
-    // Reads `control` holding the grid size and the extra data sets.
-    void Read(const std::string& extra = "")
+    // Reads `control` holding the grid size (`levels` grid levels) and the extra data sets.
+    void Read(const std::string& extra = "", int levels = 11)
     {
-        const auto code = ReadControl("G 1 12 6 11 1\n" + extra);
+        const auto code = ReadControl("G 1 12 6 " + std::to_string(levels) + " 1\n" + extra);
         ASSERT_FALSE(code.has_value()) << "kread ended with " << *code << "\n" << Log();
     }
 

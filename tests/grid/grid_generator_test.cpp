@@ -107,14 +107,16 @@ TEST_F(GridGenerator, AlgorithmValueDecidesWhetherCellsAreBuilt)
 TEST_F(GridGenerator, RefusesWhatThisBuildCannotGenerate)
 {
     const struct { const char* control; int levels; int i2; const char* message; } cases[] = {
-        {"F 64 5\n", 4, 9, "the grid algorithm of F 64 = 5 is not available"},
-        {"F 64 31\n", 4, 9, "F 64 = 31"},
+        {"F 64 8\n", 4, 9, "the grid algorithm of F 64 = 8 is not available"},
+        {"F 64 38\n", 4, 9, "F 64 = 38"},
+        {"F 64 2\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 2"},
         {"F 64 100\n", 4, 9, "F 64 = 100"},
         {"F 137 1\n", 4, 9, "F 137 = 1"},
         {"F 68 1\n", 4, 9, "the column block of F 68 = 1"},
         {"F 64 30\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 30"},
         {"", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 11, 9, "block 1 is not layered and has 11 levels, accepted 1 to 10"},
+        {"F 64 37\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 4, 13, "block 1 covers columns i 2 to 13"},
     };
     for (const auto& k : cases) {
