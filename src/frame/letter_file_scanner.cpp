@@ -1,12 +1,15 @@
 // The one number scanner of the input readers.
 #include "frame/letter_file_scanner.h"
 
+#include "frame/log.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <algorithm>
 
 namespace {
@@ -202,7 +205,8 @@ bool ScanLetter(std::FILE* f, char& c)
     return true;
 }
 
-int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int count, bool& refused, int wordSize)
+int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int count, bool& refused, int wordSize,
+                  char (*text)[65])
 {
     refused = false;
     FileSource in{f};
@@ -230,7 +234,7 @@ int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int co
         ScanOutcome o = ScanOutcome::Read;
         if (*p == 'd') {
             long long x = 0;
-            o = wide ? ScanInteger(f, x, LLONG_MIN, LLONG_MAX) : ScanInteger(f, x, INT_MIN, INT_MAX);
+            o = wide ? ScanInteger(f, x, LLONG_MIN, LLONG_MAX, text) : ScanInteger(f, x, INT_MIN, INT_MAX, text);
             if (o == ScanOutcome::Read) {
                 if (wide) *static_cast<long*>(target) = long(x);
                 else *static_cast<int*>(target) = int(x);
@@ -238,7 +242,7 @@ int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int co
         }
         else if (*p == 'f') {
             double x = 0;
-            o = ScanNumber(f, x);
+            o = ScanNumber(f, x, text);
             if (o == ScanOutcome::Read) *static_cast<double*>(target) = x;
         }
         else if (*p == 'c') {
@@ -262,4 +266,47 @@ int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int co
         ++stored;
     }
     return stored;
+}
+
+int LineOfPosition(std::FILE* f)
+{
+    const long pos = std::ftell(f);
+    if (pos < 0) return 0;
+    std::rewind(f);
+    int line = 1;
+    for (long k = 0; k < pos; ++k) {
+        const int c = std::fgetc(f);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+    }
+    std::fseek(f, pos, SEEK_SET);
+    return line;
+}
+
+void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code)
+{
+    FatalExit(code, nullptr,
+              "Error in the '%s' file, line %d: '%s' is not a number that can be read, accepted are finite"
+              " numbers within %g in magnitude (whole numbers where an integer stands)\n",
+              file, LineOfPosition(f), text, MaxInputMagnitude);
+}
+
+void RefuseNonFiniteWord(std::FILE* f, const char* file)
+{
+    const long pos = std::ftell(f);
+    if (pos < 0) return;
+    FileSource in{f};
+    char word[65] = "";
+    int n = 0;
+    int c = SkipSpace(in);
+    if (c == '+' || c == '-') word[n++] = char(c), c = in.Get();
+    for (; c != EOF && std::isalpha(c) && n < 64; c = in.Get()) word[n++] = char(c);
+    word[n] = '\0';
+    const char* letters = word + (word[0] == '+' || word[0] == '-');
+    if (strncasecmp(letters, "nan", 3) == 0 || strncasecmp(letters, "inf", 3) == 0) {
+        std::fseek(f, pos, SEEK_SET);
+        in.Unget(SkipSpace(in));
+        RefuseFileValue(f, file, word);
+    }
+    std::fseek(f, pos, SEEK_SET);
 }

@@ -53,4 +53,28 @@ bool ScanLetter(std::FILE* f, char& c);
 // the scanner above. Returns the count of values stored, as fscanf does (0 also at the end of the
 // file); `refused` is set when a number stood there that its target cannot hold (the scan stops).
 int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int count, bool& refused,
-                  int wordSize = 256);
+                  int wordSize = 256, char (*text)[65] = nullptr);
+
+// The line (from 1) of the file position, for messages.
+int LineOfPosition(std::FILE* f);
+
+// The refusal of a number that a reader's setting cannot hold: the message names the file, its
+// line, the value and the limit, and the run ends with `code`.
+[[noreturn]] void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code = 1);
+
+// Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
+// there are refused as values that are not finite; other text stays unread.
+void RefuseNonFiniteWord(std::FILE* f, const char* file);
+
+// ScanFormatted on an input file named `file`: a refused number ends the run with RefuseFileValue.
+template <class... T>
+int ScanFileValues(std::FILE* f, const char* file, const char* format, T*... targets)
+{
+    void* const p[] = {static_cast<void*>(targets)...};
+    bool refused = false;
+    char text[65] = "";
+    const int n = ScanFormatted(f, format, p, int(sizeof...(T)), refused, 256, &text);
+    if (refused) RefuseFileValue(f, file, text);
+    if (n < int(sizeof...(T))) RefuseNonFiniteWord(f, file);
+    return n;
+}
