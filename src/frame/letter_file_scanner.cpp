@@ -291,6 +291,12 @@ void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code)
               file, LineOfPosition(f), text, MaxInputMagnitude);
 }
 
+bool IsNonFiniteWord(const char* word)
+{
+    const char* letters = word + (word[0] == '+' || word[0] == '-');
+    return strcasecmp(letters, "nan") == 0 || strcasecmp(letters, "inf") == 0 || strcasecmp(letters, "infinity") == 0;
+}
+
 void RefuseNonFiniteWord(std::FILE* f, const char* file)
 {
     const long pos = std::ftell(f);
@@ -302,8 +308,7 @@ void RefuseNonFiniteWord(std::FILE* f, const char* file)
     if (c == '+' || c == '-') word[n++] = char(c), c = in.Get();
     for (; c != EOF && std::isalpha(c) && n < 64; c = in.Get()) word[n++] = char(c);
     word[n] = '\0';
-    const char* letters = word + (word[0] == '+' || word[0] == '-');
-    if (strncasecmp(letters, "nan", 3) == 0 || strncasecmp(letters, "inf", 3) == 0) {
+    if (IsNonFiniteWord(word)) {
         std::fseek(f, pos, SEEK_SET);
         in.Unget(SkipSpace(in));
         RefuseFileValue(f, file, word);

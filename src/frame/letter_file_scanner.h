@@ -62,6 +62,9 @@ int LineOfPosition(std::FILE* f);
 // line, the value and the limit, and the run ends with `code`.
 [[noreturn]] void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code = 1);
 
+// True for the words nan, inf and infinity in any case, optionally signed.
+bool IsNonFiniteWord(const char* word);
+
 // Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
 // there are refused as values that are not finite; other text stays unread.
 void RefuseNonFiniteWord(std::FILE* f, const char* file);
