@@ -22,6 +22,7 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
@@ -58,6 +59,7 @@ struct GridFile {
     int line = 1;
     const char* section = "header";
     char record[64] = "";                    // "cell 3", "node (2, 5) of block 1"; empty in a header
+    std::vector<int> cellLines, surfaceLines;  // the line of each cell and surface record
 
     GridFile() = default;
     GridFile(const GridFile&) = delete;
@@ -129,18 +131,13 @@ bool NextWord(GridFile& g, char (&word)[WordLength])
 
 bool ParseInteger(const char* word, long long& v)
 {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll(word, &end, 10);
-    return end != word && *end == '\0' && errno != ERANGE;
+    return ParseInteger64(word, v, LLONG_MIN, LLONG_MAX) == ScanOutcome::Read;
 }
 
+// A finite number within 1e30 in magnitude (coordinates, levels, discharges).
 bool ParseReal(const char* word, double& v)
 {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtod(word, &end);
-    return end != word && *end == '\0' && errno != ERANGE && std::isfinite(v);
+    return ParseNumber(word, v) == ScanOutcome::Read;
 }
 
 [[noreturn]] void RefuseEnd(const GridFile& g, const char* field)
@@ -188,7 +185,7 @@ double ReadReal(GridFile& g, const char* field)
     if (!ParseReal(word, v)) {
         char where[160];
         Where(g, field, where, sizeof where);
-        Refuse(g, "'%s' is not a finite number (%s)", word, where);
+        Refuse(g, "'%s' is not a finite number within %g in magnitude (%s)", word, MaxInputMagnitude, where);
     }
     return v;
 }
@@ -201,12 +198,17 @@ struct Header {
     long long gridI = 0, gridJ = 0;          // version 2 only
 };
 
-// The rest of the header line holds nothing: a longer header is not of the version it claims.
-void RequireEndOfHeaderLine(GridFile& g, int version)
+// The rest of the header line is passed over: files of other tools and hand-edited files carry
+// further numbers there. One warning names the line.
+void PassOverRestOfHeaderLine(GridFile& g, int version)
 {
     int ch;
-    while ((ch = std::getc(g.f)) != EOF && ch != '\n')
-        if (!std::isspace(ch)) Refuse(g, "the header holds more numbers than a version %d header", version);
+    bool more = false;
+    while ((ch = std::getc(g.f)) != EOF && ch != '\n') more = more || !std::isspace(ch);
+    if (more)
+        AppendToLog("Warning: the '%s' file, line %d: the header holds more numbers than a version %d header; "
+                    "they are passed over\n",
+                    g.name, g.line, version);
     if (ch == '\n') ++g.line;
 }
 
@@ -298,11 +300,13 @@ void ReadCells(GridFile& g)
     static const char* const names[20] = {"Cpoint1", "Cpoint2", "Cpoint3", "Cpoint4", "Cpoint5", "Cpoint6", "Cpoint7",
                                           "Cpoint8", "Csurfs",  "Csurfe",  "Csurfn",  "Csurfw",  "Csurfb",  "Csurft",
                                           "Ccells",  "Ccelle",  "Ccelln",  "Ccellw",  "Ccellb",  "Ccellt"};
+    g.cellLines.assign(std::size_t(NoCells) + 1, 0);
     for (int c = 1; c <= NoCells; ++c) {
         g.Record("cell %d", c);
         for (int k = 0; k < 20; ++k) {
             const int top = k < 8 ? NoPoints : k < 14 ? NoSurfaces : NoCells;
             fields[k][c] = ReadIndex(g, names[k], 0, top);
+            if (k == 0) g.cellLines[c] = g.line;
         }
     }
 }
@@ -312,9 +316,48 @@ void ReadSurfaces(GridFile& g)
     g.Section("surfaces");
     int* const fields[6] = {Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fcell1, Fcell2};
     static const char* const names[6] = {"Fpoint1", "Fpoint2", "Fpoint3", "Fpoint4", "Fcell1", "Fcell2"};
+    g.surfaceLines.assign(std::size_t(NoSurfaces) + 1, 0);
     for (int s = 1; s <= NoSurfaces; ++s) {
         g.Record("surface %d", s);
-        for (int k = 0; k < 6; ++k) fields[k][s] = ReadIndex(g, names[k], 0, k < 4 ? NoPoints : NoCells);
+        for (int k = 0; k < 6; ++k) {
+            fields[k][s] = ReadIndex(g, names[k], 0, k < 4 ? NoPoints : NoCells);
+            if (k == 0) g.surfaceLines[s] = g.line;
+        }
+    }
+}
+
+bool CellListsSurface(int c, int s)
+{
+    for (const int* side : {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft})
+        if (side[c] == s) return true;
+    return false;
+}
+
+// The cross references of cells and surfaces agree before any task uses them: a surface that a
+// cell names has that cell on one of its sides, both cells of an inner surface list it, and no
+// surface has the same cell on both sides. A refusal names the record's line and the numbers.
+void RefuseInconsistentCrossReferences(GridFile& g)
+{
+    const int* const sides[6] = {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft};
+    g.Section("cells");
+    for (int c = 1; c <= NoCells; ++c)
+        for (const int* side : sides) {
+            const int s = side[c];
+            if (s == 0 || Fcell1[s] == c || Fcell2[s] == c) continue;
+            g.line = g.cellLines[c];
+            g.Record("cell %d", c);
+            Refuse(g, "cell %d names surface %d, whose cells are %d and %d", c, s, Fcell1[s], Fcell2[s]);
+        }
+    g.Section("surfaces");
+    for (int s = 1; s <= NoSurfaces; ++s) {
+        g.line = g.surfaceLines[s];
+        g.Record("surface %d", s);
+        if (Fcell1[s] != 0 && Fcell1[s] == Fcell2[s])
+            Refuse(g, "surface %d has cell %d on both sides", s, Fcell1[s]);
+        for (const int c : {Fcell1[s], Fcell2[s]})
+            if (c != 0 && Fcell1[s] != 0 && Fcell2[s] != 0 && !CellListsSurface(c, s))
+                Refuse(g, "surface %d lies between cells %d and %d, but cell %d does not list it", s, Fcell1[s],
+                       Fcell2[s], c);
     }
 }
 
@@ -575,12 +618,17 @@ void ReadNestLinks(GridFile& g)
     }
 }
 
-// Words after the last section mean that the header counts less than the file holds.
-void RequireEndOfFile(GridFile& g)
+// Text after the last section that the header counts is passed over with one warning.
+void PassOverEndOfFile(GridFile& g)
 {
     g.Section("end of the file");
-    char word[WordLength];
-    if (NextWord(g, word)) Refuse(g, "'%s' follows the last section that the header counts", word);
+    int ch;
+    while ((ch = std::getc(g.f)) != EOF && std::isspace(ch))
+        if (ch == '\n') ++g.line;
+    if (ch == EOF) return;
+    AppendToLog("Warning: the '%s' file, line %d: the text after the last section that the header counts is "
+                "passed over\n",
+                g.name, g.line);
 }
 
 // The sections of the grid file in their order; -54 or -55 from the block records, else 0.
@@ -593,6 +641,7 @@ int ReadSections(GridFile& g, const Header& h, Extent& e)
         RefuseCellCycles(g, Ccellt, "Ccellt");
         RefuseCellCycles(g, Ccellb, "Ccellb");
         ReadSurfaces(g);
+        RefuseInconsistentCrossReferences(g);
     }
     if (const int blocks = ReadBlocks(g); blocks != 0) return blocks;
     ReadConnections(g);
@@ -602,7 +651,7 @@ int ReadSections(GridFile& g, const Header& h, Extent& e)
     if (v == 3 || v == 4) ReadNodeRecords(g, e);
     else if (v <= 2) ReadBottomCellRows(g);
     if (v != 4) ReadNestLinks(g);
-    RequireEndOfFile(g);
+    PassOverEndOfFile(g);
     if (v <= 2) NodesFromCellCorners(e);
     return 0;
 }
@@ -1141,7 +1190,7 @@ int ReadUnstructure()
 
     const Header h = ReadHeader(g);
     CheckHeader(g, h);
-    RequireEndOfHeaderLine(g, h.version);
+    PassOverRestOfHeaderLine(g, h.version);
     StoreCounts(h);
     Extent extent;
     if (const int blocks = ReadSections(g, h, extent); blocks != 0) return blocks;

@@ -350,10 +350,16 @@ TEST_F(GridFile, RefusesMalformedFiles)
          "'123456789012345678901234' is not a whole number of 64 bits (the point count)"},
         {"too many blocks", [](Lines& l) { l[0] = "3 4 20 100 1 0 0 18"; }, "", "", "",
          "the block count is 100, the block records hold at most 99"},
-        {"longer header", [](Lines& l) { l[0] += " 7"; }, "", "", "",
-         "the header holds more numbers than a version 3 header"},
         {"not a number", [](Lines& l) { l[1] = "0.000000 abc 0.000000"; }, "", "", "",
-         "line 2 (points): 'abc' is not a finite number (y of point 1)"},
+         "line 2 (points): 'abc' is not a finite number within 1e+30 in magnitude (y of point 1)"},
+        {"coordinate beyond 1e30", [](Lines& l) { l[1] = "0.000000 0.000000 -1e308"; }, "", "", "",
+         "line 2 (points): '-1e308' is not a finite number within 1e+30 in magnitude (z of point 1)"},
+        {"cell names a surface of other cells", [](Lines& l) { l[19].replace(16, 1, "7"); }, "", "", "",
+         "line 20 (cells): cell 1 names surface 7, whose cells are 0 and 2"},
+        {"boundary surface with one cell on both sides", [](Lines& l) { l[23] = "1 2 3 4 1 1 "; }, "", "", "",
+         "line 24 (surfaces): surface 1 has cell 1 on both sides"},
+        {"inner surface not listed by its cell", [](Lines& l) { l[23] = "1 2 3 4 3 1 "; }, "", "", "",
+         "line 24 (surfaces): surface 1 lies between cells 3 and 1, but cell 3 does not list it"},
         {"corner past the points", [](Lines& l) { l[19].replace(0, 1, "19"); }, "", "", "",
          "(cells): Cpoint1 of cell 1 is 19, accepted 0 to 18"},
         {"chain cycle", [](Lines& l) { l[20].replace(l[20].size() - 2, 1, "1"); }, "", "", "",
@@ -384,8 +390,6 @@ TEST_F(GridFile, RefusesMalformedFiles)
              l.push_back("0 4 1 2 0.0");
          },
          "", "", "", "NestLinkBlock of nest link 1 is 2, accepted 1 to 1"},
-        {"more than the header counts", [](Lines& l) { l.push_back("5"); }, "", "", "",
-         "(end of the file): '5' follows the last section that the header counts"},
         {"koordina node outside the grid", [](Lines&) {}, "", "koordina", "9 2 0.0 0.0 0.0 1.0\n",
          "Error in the 'koordina' file, line 1 (nodes): node (9, 2) lies outside the structured grid"},
         {"zero bed angle", [](Lines&) {}, "F 274 1\n", "bedangle", "3 2 0 30 0.2 30\n",
@@ -402,6 +406,32 @@ TEST_F(GridFile, RefusesMalformedFiles)
         EXPECT_EQ(-5, ReadGrid(JoinLines(lines), k.extra, result));
         EXPECT_TRUE(Contains(Log(), k.message)) << Log();
         if (*k.file) std::filesystem::remove(dir.Path() / k.file);
+    }
+}
+
+// Files of other tools carry further numbers on the header line or text after the last section:
+// both are passed over with one warning naming the line, and the grid is the one without them.
+TEST_F(GridFile, TextBeyondTheCountedSectionsIsPassedOver)
+{
+    const std::string plain = Fixture("unstruc_v3_two_columns");
+    MustRead(plain);
+    const GridSnapshot expected = Snapshot();
+    const struct { const char* what; std::function<void(Lines&)> edit; const char* warning; } cases[] = {
+        {"longer header", [](Lines& l) { l[0] += " 7 8"; },
+         "Warning: the 'unstruc' file, line 1: the header holds more numbers than a version 3 header; they are "
+         "passed over\n"},
+        {"trailing text", [](Lines& l) { l.push_back(""); l.push_back("written by another tool 5"); },
+         "Warning: the 'unstruc' file, line 83: the text after the last section that the header counts is passed "
+         "over\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fresh();
+        Lines lines = SplitLines(plain);
+        k.edit(lines);
+        MustRead(JoinLines(lines));
+        EXPECT_EQ(expected, Snapshot());
+        EXPECT_TRUE(Contains(Log(), k.warning)) << Log();
     }
 }
 
