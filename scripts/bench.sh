@@ -7,11 +7,20 @@
 #               second, peak resident memory and bytes per cell
 #   multigrid   the channel with K 5 of the pressure correction and F 168: outer iterations to
 #               convergence (or the largest residual at a cap), seconds per inner iteration, total
+#   solvers     the 200,000-cell channel per linear-solver setting (F 164, K 5 1 and 3 of the
+#               pressure correction, F 186) on one thread and on eight, at most
+#               BENCH_SOLVER_ITERATIONS (150) outer iterations: the same figures
 #   bedconc     one call of concRijn and of the F 10 formulas E and Y over the bed cells of the
 #               1,000,000-cell channel with one and three sizes, milliseconds per call
-#   sediment    one call of the suspended-sediment solver on a million cells and the bed-layer
-#               updates over the columns of the 1,000,000-cell channel
-#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel
+#   sediment    one call of the suspended-sediment solver on a million cells, the bed-layer
+#               updates over the columns of the 1,000,000-cell channel and one pass of the bed
+#               change to grid corners over its wet columns
+#   surface     ComputeFroudeAndDepth over the columns of the 1,000,000-cell channel, and the
+#               point update and smoothing (F 154 2) of the node levels over its nodes
+#   blocks      the 200,000-cell channel on one process and split into two blocks on two
+#               processes (F 308), one thread each: seconds per inner iteration
+#   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
+#               seconds per update and the share of the transfer onto the new grid
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -83,10 +92,16 @@ convergence_row() {
   local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 cap=$6 threads=$7
   shift 7
   local cells=$((ni * nj * nk)) extra
-  extra=$(IFS=-; echo "$*")
-  local dir="$runs/$cells-$threads-$extra" start end status=0
+  extra=$(IFS=-; echo "$*" | tr -c 'A-Za-z0-9=.\n-' '_')
+  local dir="$runs/$cells-$threads-$extra"
   mkdir -p "$dir"
   "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$cap" "$threads" "$@"
+  run_convergence_case "$dir" "$label" "$threads" "$cells"
+}
+
+# Runs the case written into dir and prints its convergence line (label, threads, cells).
+run_convergence_case() {
+  local dir=$1 label=$2 threads=$3 cells=$4 start end status=0
   start=$(date +%s.%N)
   (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
   end=$(date +%s.%N)
@@ -118,14 +133,52 @@ multigrid_section() {
   for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2" \
       "K 5 11, F 168 2:11:2" "K 5 12, F 168 2:12:2"; do
     IFS=: read -r label k5 mg <<< "$row"
-    convergence_row "$runs" "$label" 100 10 20 "$small_cap" 8 "$k5" "$mg"
+    convergence_row "$runs" "$label" 100 10 20 "$small_cap" 8 "k5=$k5" "f168=$mg"
   done
-  convergence_row "$runs" "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 10 2
+  convergence_row "$runs" "K 5 10, F 168 2" 100 10 20 "$small_cap" 1 k5=10 f168=2
   for row in "K 5 0 (point solver):0:0" "K 5 10, F 168 1:10:1" "K 5 10, F 168 2:10:2"; do
     IFS=: read -r label k5 mg <<< "$row"
-    convergence_row "$runs" "$label" 250 40 20 "$large_cap" 8 "$k5" "$mg"
+    convergence_row "$runs" "$label" 250 40 20 "$large_cap" 8 "k5=$k5" "f168=$mg"
   done
   echo "Ran the multigrid rows with $build/flumo (at most $small_cap outer iterations at 20,000 cells, $large_cap at 200,000); the runs and their logs are in $runs"
+}
+
+# Solver rows on the 250 x 40 x 20 channel: a label, then the control lines that differ from the
+# channel case, separated by "|"; further solver settings are further entries of the same kind.
+solver_rows=(
+  "point Gauss-Seidel|"
+  "F 164 27 Jacobi, barriers|F 164 27"
+  "F 164 29 Jacobi, regions|F 164 29"
+  "F 164 30 hybrid, shares|F 164 30"
+  "F 164 31 hybrid, chunks|F 164 31"
+  "F 164 32 hybrid, 16 chunks|F 164 32"
+  "F 164 33 hybrid, chunks|F 164 33"
+  "K 5 1 on p'|K 5 0 0 0 1 0 0"
+  "K 5 3 on p'|K 5 0 0 0 3 0 0"
+  "F 186 1 epsilon lines|F 186 1"
+)
+
+# Every solver row on one thread and on eight, to a fixed cap of outer iterations: the point
+# solver needs over 20,000 on this grid.
+solvers_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_SOLVER_ITERATIONS:-150} n=0 row label lines threads dir
+  runs=$(scratch_dir bench-solvers)
+  convergence_header
+  for row in "${solver_rows[@]}"; do
+    label=${row%%|*}
+    lines=${row#*|}
+    n=$((n + 1))
+    for threads in 1 8; do
+      dir="$runs/$n-$threads"
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$cap" "$threads"
+      # every iteration reported (F 53 first value 1), so the log names the one that converged
+      { echo "F 53 1 100 1 1"; [ -n "$lines" ] && tr '|' '\n' <<< "$lines"; } >> "$dir/control"
+      run_convergence_case "$dir" "$label" "$threads" 200000
+    done
+  done
+  echo "Ran the solver rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
 }
 
 bedconc_section() {
@@ -137,11 +190,12 @@ bedconc_section() {
 }
 
 sediment_section() {
-  build_targets sediment flumo_bench_suspended_sediment flumo_bed_layers_bench
+  build_targets sediment flumo_bench_suspended_sediment flumo_bed_layers_bench flumo_bench_bed_change_grid
   local dir
   dir=$(scratch_dir bench-sediment)
-  (cd "$dir" && "$build/bench/flumo_bench_suspended_sediment" && "$build/bench/flumo_bed_layers_bench")
-  echo "Ran the suspended-sediment solver and bed-layer benchmarks in $dir"
+  (cd "$dir" && "$build/bench/flumo_bench_suspended_sediment" && "$build/bench/flumo_bed_layers_bench" &&
+    "$build/bench/flumo_bench_bed_change_grid")
+  echo "Ran the suspended-sediment solver, bed-layer and bed-change-to-corners benchmarks in $dir"
 }
 
 surface_section() {
@@ -152,12 +206,47 @@ surface_section() {
   echo "Ran the surface column benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+# The 200,000-cell channel alone and as two blocks on two processes.
+blocks_section() {
+  build_targets flow flumo flumo_channel_case
+  local iterations=20 runs
+  runs=$(scratch_dir bench-blocks)
+  printf '%-10s %-10s %-17s %s\n' cells processes "inner iterations" "s/iteration"
+  for processes in 1 2; do
+    local dir="$runs/$processes" status=0 elapsed=0 t
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$iterations" 1 "blocks=$processes"
+    local launch=("$build/flumo")
+    [ "$processes" -gt 1 ] && launch=(mpiexec --oversubscribe -n "$processes" "$build/flumo")
+    (cd "$dir" && "${launch[@]}" > stdout.txt 2> stderr.txt) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "flumo ended with status $status in $dir; its logs are $dir/boogie.mpi*"
+      exit 1
+    fi
+    # the slowest block: slot 1 of the last iteration, seconds from the first inner iteration
+    for log in "$dir"/boogie.mpi*; do
+      t=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$log")
+      elapsed=$(awk -v a="$elapsed" -v b="$t" 'BEGIN { print (b > a) ? b : a }')
+    done
+    awk -v p="$processes" -v n="$iterations" -v t="$elapsed" 'BEGIN { printf "%-10d %-10d %-17d %.4f\n", 200000, p, n, t / (n - 1) }'
+  done
+  echo "Ran the block benchmark ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+bedgrid_section() {
+  build_targets bedgrid flumo_bench_bed_grid_update
+  local dir
+  dir=$(scratch_dir bench-bedgrid)
+  "$build/bench/flumo_bench_bed_grid_update" "$dir"
+  echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid bedconc sediment surface)
+[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid)
 for section in "${sections[@]}"; do
   case "$section" in
-    throughput | multigrid | bedconc | sediment | surface) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid bedconc sediment surface all"; exit 1 ;;
+    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid all"; exit 1 ;;
   esac
 done

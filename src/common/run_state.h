@@ -23,12 +23,20 @@ extern int UnstrucWithoutBlockSuffix;    // 1 when F 2 holds 'A': unstruc is rea
 extern char OutputTitle[200];            // title of the next result write
 extern char FailedFlowStop[64];          // stop of a failed flow ("Solution diverged"), empty when none
 
-// Interface buffers towards the neighbouring blocks, 4000 doubles per row.
-constexpr int InterfaceBufferLength = 4000;
-extern double UpstreamInterfaceCoef[InterfaceBufferLength];
-extern double UpstreamInterfaceFluxes[InterfaceBufferLength];
-extern double DownstreamInterfaceFluxes[InterfaceBufferLength];
-extern double UpstreamInterfaceValues[7][InterfaceBufferLength];
+// Interface buffers towards the neighbouring blocks: InterfaceBufferCapacity doubles per row,
+// sized like the interface cell lists of metric ((NoGridLinesJ + 2) x NoLevels), zeroed when
+// created and kept between calls. Rows 1..6 of the value rows are indexed by Equation.
+extern int InterfaceBufferCapacity;
+extern double* UpstreamInterfaceCoef;        // Caw of the upstream block (equation 1)
+extern double* DownstreamInterfaceCoef;      // Cae of the downstream block (equation 1)
+extern double* UpstreamInterfaceFluxes;      // scaled fluxes into the first cross-section, kg/s
+extern double* DownstreamInterfaceFluxes;    // scaled fluxes out of the last cross-section, kg/s
+extern double* UpstreamInterfaceValues[7];   // neighbour values from the upstream block
+extern double* DownstreamInterfaceValues[7]; // neighbour values from the downstream block
+// Creates the rows (zeroed) unless they already hold `capacity` values each.
+void EnsureInterfaceBuffers(int capacity);
+// Zeroes every row (a new process store).
+void ClearInterfaceBuffers();
 
 // Counts and active ranges of the unstructured grid.
 extern int NoCells, NoSurfaces, NoPoints, NoBedCells, NoBlocks;

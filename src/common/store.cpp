@@ -6,6 +6,7 @@
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
+#include "common/sediment_totals.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
@@ -22,6 +23,7 @@ void ResetStore()
     ReleaseGeodataArrays();
     ResetGridWorkState();
     ClearReaderState();
+    ClearInterfaceBuffers();
     ProcessRank = 0;
     ProcessCount = 1;
     FileBlockNumber = 0;
@@ -35,4 +37,6 @@ void ResetStore()
     NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
+    ClearSedimentTotals();
+    BedOutflowDefect = 0.0;
 }

@@ -15,11 +15,15 @@
 #include "flow/solver_setup.h"
 #include "frame/log.h"
 #include "physics/discharge_groups.h"
+#include "geometry/metric.h"
+#include "physics/block_exchange.h"
 #include "physics/boundary.h"
 
 namespace {
 
 constexpr int NoGroups = 9;
+
+constexpr int MaxInletPressureBlock = 98;   // F 317 holds blocks 1..98
 
 bool IsCell(int c) { return c >= 1 && c <= NoCells; }
 
@@ -358,6 +362,96 @@ void ClearOutflowColumns()
     }
 }
 
+// Interface exchange (tag 4): the flux profile that crosses each shared cross-section, scaled to
+// the discharge of group 1 on the way in and of group 2 on the way out.
+
+// The F 317 column of this block when its table has one: a grid index checked against the block.
+int InletPressureColumn()
+{
+    const int block = ProcessRank + 1;
+    if (block < 1 || block > MaxInletPressureBlock) return 0;
+    const int j = BlockInletPressureColumn[block];
+    if (j == 0) return 0;
+    const BlockRecord& r = BlockRecords[1];
+    if (j < r.j1 || j > r.j2)
+        FatalExit(1, nullptr, "Error for F 317 in control: column %d of block %d lies outside its columns %d to %d\n", j,
+                  block, r.j1, r.j2);
+    return j;
+}
+
+// Reference pressure of the inflow cross-section, Pa: the bottom cell of the F 317 column, or
+// else the fastest upstream cell whose pressure is below 50000 Pa (the first on ties).
+double InletReferencePressure()
+{
+    const int j = InletPressureColumn();
+    if (j > 0) {
+        const double slot = ColumnLevels[BlockRecords[1].i1][j][0];
+        const int bottom = slot >= 1.0 && slot < NoCells + 1.0 ? int(slot) : 0;
+        if (bottom > 0) return Pres[bottom];
+    }
+    double fastest = 0.0, u = 0.0;
+    for (int m = 0; m < UpstreamBoundaryCellCount; ++m) {
+        const int c = UpstreamBoundaryCells[m];
+        const double speed = Cu[c] * Cu[c] + Cv[c] * Cv[c];
+        if (std::fabs(Pres[c]) < 50000.0 && speed > fastest) fastest = speed, u = Pres[c];
+    }
+    return u;
+}
+
+double Sum(const double* v, int n)
+{
+    double sum = 0.0;
+    for (int m = 0; m < n; ++m) sum += v[m];
+    return sum;
+}
+
+// A sum outside 0.1..10 times the discharge is taken for a profile gone wrong: its values are
+// pushed to the right sign first. The profile is then scaled to the discharge (a zero sum with
+// a zero discharge scales by 0).
+template <class Clamp>
+void ScaleToDischarge(double* f, int n, double q, Clamp&& clamp)
+{
+    double sum = Sum(f, n);
+    if (sum > 10.0 * q || sum < 0.1 * q) {
+        for (int m = 0; m < n; ++m) f[m] = clamp(m, f[m]);
+        sum = Sum(f, n);
+    }
+    const double scale = sum != 0.0 ? q / sum : 0.0;
+    for (int m = 0; m < n; ++m) f[m] *= scale;
+}
+
+void ExchangeInterfaceFluxes()
+{
+    const bool up = ProcessRank > 0, down = ProcessRank < ProcessCount - 1;
+    const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
+    const double u = up ? InletReferencePressure() : 0.0;    // Pa
+    double* toUp = BlockSendRow(0, nUp);
+    double* toDown = BlockSendRow(1, nDown);
+    for (int m = 0; m < nUp; ++m) toUp[m] = FluxOf(Csurfe[UpstreamBoundaryCells[m]]);
+    for (int m = 0; m < nDown; ++m) toDown[m] = FluxOf(Csurfw[DownstreamBoundaryCells[m]]);
+    ExchangeWithNeighbours({{ProcessRank - 1, 4, toUp, nUp}, {ProcessRank + 1, 4, toDown, nDown}},
+                           {{ProcessRank - 1, 4, UpstreamInterfaceFluxes, nUp},
+                            {ProcessRank + 1, 4, DownstreamInterfaceFluxes, nDown}});
+    if (up) {
+        double* f = UpstreamInterfaceFluxes;
+        if (InterfacePressureCoupling == 7 || InterfacePressureCoupling == 8)
+            for (int m = 0; m < nUp; ++m)
+                if (Pres[UpstreamBoundaryCells[m]] > u + 98100.0) f[m] = 0.0;
+        ScaleToDischarge(f, nUp, GroupDischarge[1], [u](int m, double v) {
+            const double p = Pres[UpstreamBoundaryCells[m]];
+            if (p < u + 9810.0) return std::max(v, 1e-7);
+            if (p > u + 49050.0) return std::min(v, -1e-7);
+            return v;
+        });
+        for (int m = 0; m < nUp; ++m) Csource[UpstreamBoundaryCells[m]] += f[m];
+    }
+    if (down) {
+        double* f = DownstreamInterfaceFluxes;
+        ScaleToDischarge(f, nDown, GroupDischarge[2], [](int, double v) { return std::max(v, 1e-7); });
+        for (int m = 0; m < nDown; ++m) Csource[DownstreamBoundaryCells[m]] -= f[m];
+    }
+}
+
 }  // namespace
 
 void RefuseLevelChangeWithoutTimeStep()
@@ -392,6 +486,5 @@ void ComputeContinuityDefect()
     if (coarseRange) GatherFineColumns();
     if (GravityTermMode > 0) ClearOutflowColumns();
 
-    if (ProcessCount > 1)
-        NotAvailableInThisBuild("the exchange of interface fluxes with the neighbouring blocks (continuity defect)");
+    if (ProcessCount > 1) ExchangeInterfaceFluxes();
 }

@@ -1,4 +1,4 @@
-// The table of flow steps and the stand-ins of the two output steps that run without a setting.
+// The table of flow steps and the calls of the two output steps that run without a setting.
 #include "flow/flow_steps.h"
 
 #include <cstdio>
@@ -13,7 +13,10 @@
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
 #include "geometry/topology_check.h"
+#include "output/concentration_files.h"
+#include "output/divergence_report.h"
 #include "output/result_dispatcher.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
@@ -43,6 +46,9 @@ FlowSteps BuiltInFlowSteps()
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.capBlockPressure = CapBlockPressure;
     s.writeResults = WriteResults;
+    s.writeTimeo = WriteTimeo;
+    s.writeCompresFile = WriteCompresFile;
+    s.reportDivergence = ReportDivergence;
     return s;
 }
 
@@ -62,11 +68,4 @@ void CallWriteResults()
     AppendToLog("WriteResults is not available in this build: no results written (%s)\n", OutputTitle);
 }
 
-void CallReportDivergence()
-{
-    if (Steps.reportDivergence) {
-        Steps.reportDivergence();
-        return;
-    }
-    AppendToLog("ReportDivergence is not available in this build: no divergence report written\n");
-}
+void CallReportDivergence() { Need(Steps.reportDivergence, "ReportDivergence")(); }

@@ -64,6 +64,6 @@ Step Need(Step step, const char* name)
 }
 
 // WriteResults and ReportDivergence are called without any setting asking for them: while the
-// output routines are missing they write one log line and return.
+// dispatcher is missing CallWriteResults writes one log line and returns.
 void CallWriteResults();
 void CallReportDivergence();

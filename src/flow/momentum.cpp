@@ -24,6 +24,7 @@
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
 #include "physics/wall_laws.h"
+#include "solver/block_correction.h"
 #include "solver/coefficient_checks.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
@@ -167,7 +168,7 @@ void AccelerateSolution(int n, int InnerIter)
         return schedule == 0 || (schedule == 1 && InnerIter == 1) || (schedule == 2 && InnerIter == 1 && Iter == 1);
     };
     if (k >= 10 && k <= 12 && MultigridMode > 0 && due(k - 10)) ApplyMultigridCorrection();
-    if (k >= 1 && k <= 3 && due(k - 1)) Refuse("K 5 %d (block correction of equation %d)", k, n);
+    if (k >= 1 && k <= 3 && due(k - 1)) ApplyBlockCorrection();
 }
 
 inline bool SteepBedCell(int c) { return Barea[Cbedcell[c]] > 1.1 * Fareaz[Csurfb[c]]; }

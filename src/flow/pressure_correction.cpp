@@ -19,6 +19,8 @@
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
+#include "physics/block_interfaces.h"
+#include "solver/block_correction.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
@@ -439,13 +441,12 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     const bool firstInner = InnerIter == 1, firstOfRun = InnerIter == 1 && Iter == 1;
     if (k >= 10 && k <= 12 && MultigridMode > 0 && (k == 10 || (k == 11 && firstInner) || (k == 12 && firstOfRun)))
         ApplyMultigridCorrection();
-    if (k >= 1 && k <= 3 && (k == 1 || (k == 2 && firstInner) || (k == 3 && firstOfRun)))
-        Refuse("K 5 %d (block correction of equation %d)", k, 4);
+    if (k >= 1 && k <= 3 && (k == 1 || (k == 2 && firstInner) || (k == 3 && firstOfRun))) ApplyBlockCorrection();
     TimingStamps[13] = omp_get_wtime();
     if (PressureCorrectionSpecial == 0) SolveEquation();
 
     TimingStamps[14] = omp_get_wtime();
-    if (InterfacePressureCoupling == 3) Refuse("F 316 %d (interface pressure relaxation, RelaxInterfacePressure)", 3);
+    if (InterfacePressureCoupling == 3) RelaxInterfacePressure();
     if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
         Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
     if (DebugDumpMode >= 1 && DebugDumpMode <= 99)

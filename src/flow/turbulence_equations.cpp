@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
+#include "flow/water_solve.h"
 #include "frame/log.h"
 #include "frame/vegetation_data.h"
 #include "geometry/metric.h"
@@ -21,6 +22,7 @@
 #include "physics/transient_terms.h"
 #include "physics/turbulence_sources.h"
 #include "physics/wall_laws.h"
+#include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
@@ -47,6 +49,14 @@ void RefuseServicesNotInThisBuild()
     if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
     if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
     if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
+}
+
+// The water-flow driver's block correction of k and epsilon: K 5 1 every inner iteration, 2 in
+// the first, 3 in the first of the first outer iteration.
+bool BlockCorrectionDue(int acceleration)
+{
+    return acceleration == 1 || (acceleration == 2 && FirstInnerIteration == 1) ||
+           (acceleration == 3 && FirstInnerIteration == 1 && Iter == 1);
 }
 
 // Cf_old2 of the three-level time term for the scope: k and epsilon take their previous time
@@ -141,10 +151,13 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     MaxResidual[equation] = 0.0;
     AccumulateResidual(FirstCell, LastCell);
 
+    const bool driver = caller == TurbulenceCaller::WaterFlowDriver;
+    if (driver && BlockCorrectionDue(SolverAcceleration[equation])) ApplyBlockCorrection();
     TimingStamps[stamp + 4] = omp_get_wtime();
     // only K 5 10 acts here: 11 and 12 are schedules of the momentum and pressure steps
     if (SolverAcceleration[equation] == 10 && MultigridMode > 0) ApplyMultigridCorrection();
-    SolveEquation();
+    if (driver && !k && EpsilonVerticalLines == 1) SolveVerticalLines();
+    else SolveEquation();
     TimingStamps[stamp + 5] = omp_get_wtime();
     RaiseTo(phi, k ? MinimumK : MinimumEpsilon);
     TimingStamps[stamp + 6] = omp_get_wtime();

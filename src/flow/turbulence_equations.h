@@ -4,7 +4,8 @@
 
 // The callers differ in their relaxation factors: the water-flow driver takes RelaxK and
 // RelaxEpsilon, which the monitor's flushes halve; the other drivers take the K 3 factors as the
-// set-up accepted them (WorkingRelaxation).
+// set-up accepted them (WorkingRelaxation). The water-flow driver alone also runs the block
+// correction of K 5 1 to 3 before the solve and solves epsilon by vertical lines with F 186 1.
 enum class TurbulenceCaller { Modular, WaterFlowDriver };
 
 // Equation `equation` (5 k, 6 epsilon) over FirstCell..LastCell and FirstSurface..LastSurface:

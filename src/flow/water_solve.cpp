@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mpi.h>
 #include <omp.h>
 #include <utility>
 
@@ -199,6 +200,15 @@ void TakeOverChangedGrid()
     ComputeActiveFluxes();
 }
 
+// The refresh exchanges interface messages (metric, boundary), so every block takes it when any
+// block's grid changed.
+bool GridChangedOnAnyBlock()
+{
+    int changed = GridChangedFlag == 1 ? 1 : 0;
+    if (ProcessCount > 1) MPI_Allreduce(MPI_IN_PLACE, &changed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    return changed == 1;
+}
+
 // F 236 above 1: the water surface of the porous blocks by the F 289 fill-ratio method.
 void UpdateFillRatioSurface()
 {
@@ -364,7 +374,7 @@ InnerOutcome RunInnerIteration(int j)
     FirstInnerIteration = j == 1 ? 1 : 0;
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
     TimingStamps[1] = omp_get_wtime();
-    if (GridChangedFlag == 1) TakeOverChangedGrid();
+    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
     if (StructuredReallocFlag == 1) {
         StructuredReallocFlag = 0;
         Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();

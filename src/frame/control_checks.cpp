@@ -12,6 +12,7 @@
 #include "common/structured_store.h"
 #include "frame/auxiliary_inputs.h"
 #include "frame/log.h"
+#include "surface/surface_limiters.h"
 
 static bool FileExists(const char* name)
 {
@@ -43,6 +44,7 @@ static void CheckSettingCombinations()
     if (GridUpdateMethod > 0 && (BedCornerWeighting > 0 || BankStabilityMode > 0 || BedSlopeCorrectionMode > 0))
         FatalExit(-1, nullptr,
                   "Error in control file: Remove the F 255 data set when using one of the F 144, F 205 or F 266 data sets\n");
+    CheckLevelDifferenceForm();
     if (std::fabs(ArtificialViscosity) > 1e-20)
         AppendToLog("Warning: using artificial viscosity of %e\n", ArtificialViscosity);
     if (AcceleratedDeposition > 1e-10) AppendToLog("Using accellertated deposition routine\n");

@@ -102,7 +102,9 @@ ScanOutcome ToReal(const NumberText& t, ScanOutcome o, double& v)
     if (o != ScanOutcome::Read) return o;
     errno = 0;
     const double x = std::strtod(t.word, nullptr);
-    if (errno == ERANGE || !std::isfinite(x) || std::fabs(x) > MaxInputMagnitude) return ScanOutcome::Refused;
+    const bool underflow = errno == ERANGE && std::fabs(x) < 1.0;   // a value below 1e-308 is kept as read
+    if ((errno == ERANGE && !underflow) || !std::isfinite(x) || std::fabs(x) > MaxInputMagnitude)
+        return ScanOutcome::Refused;
     v = x;
     return ScanOutcome::Read;
 }
@@ -297,7 +299,7 @@ bool IsNonFiniteWord(const char* word)
     return strcasecmp(letters, "nan") == 0 || strcasecmp(letters, "inf") == 0 || strcasecmp(letters, "infinity") == 0;
 }
 
-void RefuseNonFiniteWord(std::FILE* f, const char* file)
+void RefuseNonFiniteWord(std::FILE* f, const char* file, int code)
 {
     const long pos = std::ftell(f);
     if (pos < 0) return;
@@ -311,7 +313,34 @@ void RefuseNonFiniteWord(std::FILE* f, const char* file)
     if (IsNonFiniteWord(word)) {
         std::fseek(f, pos, SEEK_SET);
         in.Unget(SkipSpace(in));
-        RefuseFileValue(f, file, word);
+        RefuseFileValue(f, file, word, code);
     }
     std::fseek(f, pos, SEEK_SET);
+}
+
+// A refused number whose characters form a whole number ("1e999", "4294967301"), not a started one
+// ("-", "1e"), which is consumed and fails the read as a formatted read does.
+static bool WholeNumberText(const char* text)
+{
+    char* end = nullptr;
+    std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+bool ReadFileReal(std::FILE* f, const char* file, double& v, int code)
+{
+    char text[65] = "";
+    const ScanOutcome o = ScanNumber(f, v, &text);
+    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code);
+    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code);
+    return o == ScanOutcome::Read;
+}
+
+bool ReadFileInt(std::FILE* f, const char* file, int& v, int code)
+{
+    char text[65] = "";
+    const ScanOutcome o = ScanInt32(f, v, &text);
+    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code);
+    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code);
+    return o == ScanOutcome::Read;
 }

@@ -67,7 +67,14 @@ bool IsNonFiniteWord(const char* word);
 
 // Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
 // there are refused as values that are not finite; other text stays unread.
-void RefuseNonFiniteWord(std::FILE* f, const char* file);
+void RefuseNonFiniteWord(std::FILE* f, const char* file, int code = 1);
+
+// One number of an input file named `file`: a whole number that cannot be held (not finite, beyond
+// 1e30, beyond 32 bits, a fraction for an integer) and the words nan and inf end the run with
+// RefuseFileValue and `code`; false when other text or the end of the file stands there (it stays
+// unread) or a started number ("-", "1e") that is consumed.
+bool ReadFileReal(std::FILE* f, const char* file, double& v, int code = 1);
+bool ReadFileInt(std::FILE* f, const char* file, int& v, int code = 1);
 
 // ScanFormatted on an input file named `file`: a refused number ends the run with RefuseFileValue.
 template <class... T>

@@ -19,6 +19,7 @@
 #include "geometry/grid_file_writer.h"
 #include "grid/grid_generator.h"
 #include "grid/koosurf_export.h"
+#include "output/concentration_files.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
 #include "sediment/bed_concentration_formulas.h"
@@ -33,6 +34,8 @@ TaskServices BuiltInTaskServices()
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['E' - 'A'] = WriteCompresFile;
+    t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
@@ -40,6 +43,12 @@ TaskServices BuiltInTaskServices()
         return result;
     };
     t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
+    t.byLetter['O' - 'A'] = [] {
+        const int result = ReadResultFractionFiles();
+        if (result == 88)
+            FatalExit(1, nullptr, "Error: task O found a fracres column outside the grid; no further task runs\n");
+        return result;
+    };
     t.byLetter['R' - 'A'] = readres;
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
@@ -298,10 +307,6 @@ static void EnsureControlFile()
 
 int FlumoMain(int argc, char** argv)
 {
-    for (int k = 0; k < 3990; ++k) {
-        UpstreamInterfaceCoef[k] = UpstreamInterfaceFluxes[k] = DownstreamInterfaceFluxes[k] = 0.0;
-        for (int row = 1; row <= 6; ++row) UpstreamInterfaceValues[row][k] = 0.0;
-    }
     MPI_Init(&argc, &argv);
     MPI_Comm_rank(MPI_COMM_WORLD, &ProcessRank);
     FileBlockNumber = ProcessRank + 1;

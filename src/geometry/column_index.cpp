@@ -13,6 +13,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "geometry/grid_transfer.h"
 #include "geometry/metric.h"
 #include "grid/grid_work_maps.h"
 #include "physics/discharge_groups.h"
@@ -202,7 +203,7 @@ void RebuildColumnIndex()
     if (Bnocells) {
         TimingStamps[49] = omp_get_wtime();
         if (GridRegenerated == 1 && Cu_old && Iter > 1)
-            NotAvailableInThisBuild("the transfer of flow values to a regenerated grid (InterpolateGrid)");
+            InterpolateGrid();
         TimingStamps[50] = omp_get_wtime();
         UpdateGroupCellLists();
     }

@@ -34,14 +34,6 @@ WrittenCounts CountsToWrite()
             bounded(NoNestLinks, MaxNestLinks - 1)};
 }
 
-// The block number of this process's own files: F 308's, or without it, in a run of several
-// processes, the rank plus one for every process but the first.
-int OwnFileNumber()
-{
-    if (FileBlockNumber > 0) return FileBlockNumber;
-    return ProcessCount > 1 && ProcessRank > 0 ? ProcessRank + 1 : 0;
-}
-
 bool NodesFit(const BlockRecord& r)
 {
     return r.i1 >= 1 && r.j1 >= 1 && r.i2 <= NoGridLinesI + 1 && r.j2 <= NoGridLinesJ + 1;
@@ -119,13 +111,14 @@ void WriteBlocksToReleases(std::FILE* f, const WrittenCounts& n)
     }
 }
 
-// Version 2: rows of bottom cells; versions 3 and 4: bottom cell, bed and water level, x and y of
-// the nodes of every block record.
+// Versions 1 and 2: rows of bottom cells; versions 3 and 4: bottom cell, bed and water level, x
+// and y of the nodes of every block record.
 void WriteColumnData(std::FILE* f, int version, const WrittenCounts& n)
 {
-    if (version == 2) {
+    if (version <= 2) {
+        const char* format = version == 1 ? "%d " : " %d";
         for (int i = 1; i <= NoGridLinesI + 1; ++i) {
-            for (int j = 1; j <= NoGridLinesJ + 1; ++j) std::fprintf(f, " %d", int(ColumnLevels[i][j][0]));
+            for (int j = 1; j <= NoGridLinesJ + 1; ++j) std::fprintf(f, format, int(ColumnLevels[i][j][0]));
             std::fputc('\n', f);
         }
         return;
@@ -217,6 +210,22 @@ bool WriteNodeFiles()
 
 }  // namespace
 
+int OwnFileNumber()
+{
+    if (FileBlockNumber > 0) return FileBlockNumber;
+    return ProcessCount > 1 && ProcessRank > 0 ? ProcessRank + 1 : 0;
+}
+
+void WriteUnstrucLayout(std::FILE* f, int version)
+{
+    const WrittenCounts n = CountsToWrite();
+    WriteHeader(f, version, n);
+    if (version != 4) WriteGridTopology(f, n);
+    WriteBlocksToReleases(f, n);
+    WriteColumnData(f, version, n);
+    if (version != 4) WriteNestLinks(f, n);
+}
+
 int WriteUnstructFile()
 {
     const int version = std::clamp(UnstrucFormat, 2, 4);
@@ -241,12 +250,7 @@ int WriteUnstructFile()
         std::fclose(shared);
         return -4;
     }
-    const WrittenCounts n = CountsToWrite();
-    WriteHeader(f, version, n);
-    if (version != 4) WriteGridTopology(f, n);
-    WriteBlocksToReleases(f, n);
-    WriteColumnData(f, version, n);
-    if (version != 4) WriteNestLinks(f, n);
+    WriteUnstrucLayout(f, version);
     std::fclose(f);
     SetStatusLine(" Have written unstruc file       ");
     if (special && ProcessRank > 0) AppendToLog("The grid of this block is written to the '%s' file\n", name);

@@ -700,6 +700,7 @@ void EnsureInterfaceCellLists()
     UpstreamBoundaryCells = static_cast<int*>(AllocateZeroed(std::size_t(capacity), sizeof(int)));
     DownstreamBoundaryCells = static_cast<int*>(AllocateZeroed(std::size_t(capacity), sizeof(int)));
     InterfaceCellCapacity = capacity;
+    EnsureInterfaceBuffers(capacity);
     if (!UpstreamBoundaryCells || !DownstreamBoundaryCells)
         FatalExit(1, nullptr, "Error in metric: no memory for the interface cell lists of %d cells\n", capacity);
 }

@@ -14,6 +14,8 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "geometry/metric.h"
+#include "physics/block_exchange.h"
 #include "physics/discharge_groups.h"
 #include "solver/equation_system.h"
 
@@ -363,12 +365,59 @@ void ReportCrossSections()
     ReportCrossSection(r.i2, "downstream");
 }
 
-// Interface coupling: the neighbouring blocks take the cells of a shared cross-section as known values.
+// Interface coupling: the cells of a shared cross-section take their missing outer neighbour,
+// with that neighbour's coefficient as the other block sees it, as a known value. Only U, V, W,
+// k and epsilon exchange; the coefficients travel with U and serve the other four.
+
+// The value of each listed cell's neighbour on one side (0 where it has none).
+void GatherNeighbourValues(const double* v, const int* cells, int n, const int* neighbour, double* out)
+{
+    for (int m = 0; m < n; ++m) {
+        const int c = neighbour[cells[m]];
+        out[m] = c > 0 ? v[c] : 0.0;
+    }
+}
+
+void AddKnownNeighbours(const int* cells, int n, const double* values, const double* coef)
+{
+    for (int m = 0; m < n; ++m) {
+        const int c = cells[m];
+        Csource[c] += values[m] * coef[m];
+        Cap[c] += coef[m];
+    }
+}
+
 void CoupleInterfaces()
 {
-    const bool exchanged = Equation == 1 || Equation == 2 || Equation == 3 || Equation == 5 || Equation == 6;
-    if (ProcessCount > 1 && exchanged)
-        NotAvailableInThisBuild("the exchange of boundary values with the neighbouring blocks");
+    const double* v = FlowField(Equation);
+    if (ProcessCount <= 1 || !v) return;
+    const bool up = ProcessRank > 0, down = ProcessRank < ProcessCount - 1;
+    const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
+    const bool coefficients = Equation == 1;
+    double* toDown = BlockSendRow(0, nDown);
+    double* toDownCoef = BlockSendRow(1, nDown);
+    double* toUp = BlockSendRow(2, nUp);
+    double* toUpCoef = BlockSendRow(3, nUp);
+    if (down) {
+        GatherNeighbourValues(v, DownstreamBoundaryCells, nDown, Ccellw, toDown);
+        for (int m = 0; m < nDown; ++m) toDownCoef[m] = Caw[DownstreamBoundaryCells[m]];
+    }
+    if (up) {
+        GatherNeighbourValues(v, UpstreamBoundaryCells, nUp, Ccelle, toUp);
+        for (int m = 0; m < nUp; ++m) toUpCoef[m] = Cae[UpstreamBoundaryCells[m]];
+    }
+    const int tag = Equation, noPeer = -1;
+    const int coefDown = coefficients ? ProcessRank + 1 : noPeer, coefUp = coefficients ? ProcessRank - 1 : noPeer;
+    ExchangeWithNeighbours({{ProcessRank + 1, tag, toDown, nDown},
+                            {coefDown, 7, toDownCoef, nDown},
+                            {ProcessRank - 1, tag, toUp, nUp},
+                            {coefUp, 7, toUpCoef, nUp}},
+                           {{ProcessRank - 1, tag, UpstreamInterfaceValues[tag], nUp},
+                            {coefUp, 7, UpstreamInterfaceCoef, nUp},
+                            {ProcessRank + 1, tag, DownstreamInterfaceValues[tag], nDown},
+                            {coefDown, 7, DownstreamInterfaceCoef, nDown}});
+    if (up) AddKnownNeighbours(UpstreamBoundaryCells, nUp, UpstreamInterfaceValues[tag], UpstreamInterfaceCoef);
+    if (down) AddKnownNeighbours(DownstreamBoundaryCells, nDown, DownstreamInterfaceValues[tag], DownstreamInterfaceCoef);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@ extern double stime;
 
 // For the equation `Equation`: sets GroupDischarge (time series, records, outflow rating), marks
 // the inflow (+g) and outflow (-g) cells in Cgroup, keeps the cyclic inflow profiles and adds the
-// inflow terms of every inflow group to Cap and Csource. With one process no interface message
-// is sent; the exchange with neighbouring blocks is refused in this build.
+// inflow terms of every inflow group to Cap and Csource. For U, V, W, k and epsilon the cells of
+// the first and last cross-sections take the neighbour values of the adjacent blocks (tags 1, 2,
+// 3, 5, 6; coupling coefficients with tag 7 in the call for U). With one process, or for any
+// other equation, no interface message is sent.
 void boundary();
 
 // GroupDischarge[1..9] in l/s for the current stime: interpolated in the timei discharges (m3/s)

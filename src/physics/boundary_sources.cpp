@@ -16,6 +16,7 @@
 #include "frame/log.h"
 #include "frame/vegetation_data.h"
 #include "geometry/metric.h"
+#include "physics/block_interfaces.h"
 #include "physics/boundary.h"
 #include "physics/gravity_tvd.h"
 #include "solver/equation_system.h"
@@ -98,8 +99,8 @@ void DoubleSteepBedCells(int mode)
 void AddBoundaryTermsAndSources()
 {
     const int eq = Equation;
-    if (InterfacePressureCoupling == 1) Refuse("F 316 %g (grid-line pressure source, AddGridLinePressureSource)", 1);
-    if (InterfacePressureCoupling == 2) Refuse("F 316 %g (interface pressure source, AddInterfacePressureSource)", 2);
+    if (InterfacePressureCoupling == 1) AddGridLinePressureSource(FirstCell, LastCell);
+    if (InterfacePressureCoupling == 2) AddInterfacePressureSource();
     boundary();
     if (VegetationMode > 0) ReadVegetationData();
     TimingStamps[5] = omp_get_wtime();

@@ -58,22 +58,9 @@ void AddGravitySources(int component, int start, int end)
     }
 }
 
-// Field of the equation being assembled, or null for equations without a correction.
-static const double* CorrectedField(int equation)
-{
-    switch (equation) {
-    case 1: return Cu;
-    case 2: return Cv;
-    case 3: return Cw;
-    case 5: return Ck;
-    case 6: return Ceps;
-    default: return nullptr;
-    }
-}
-
 void AddTvdCorrection(int start, int end)
 {
-    const double* q = CorrectedField(Equation);
+    const double* q = FlowField(Equation);
     const int scheme = ConvectionScheme[Equation];
     if (!q || scheme < 10 || scheme > 17) return;                          // psi = 0: no correction
     // Sequential: each surface adds into both of its cells.

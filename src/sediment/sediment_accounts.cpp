@@ -14,24 +14,6 @@
 #include "physics/boundary.h"
 #include "physics/discharge_groups.h"
 
-double InflowMass = 0.0;
-double InflowMassSize[MaxSizeSlots] = {};
-double OutflowMass = 0.0;
-double OutflowMassSize[MaxSizeSlots] = {};
-double BedChangeMass = 0.0;
-double BedChangeSize[MaxSizeSlots] = {};
-double BedLayerMassStart[MaxSizeSlots] = {};
-double BedLayerMassChange[MaxSizeSlots] = {};
-double SuspendedVolume[MaxSizeSlots] = {};
-double SuspendedMass1[MaxSizeSlots] = {};
-double SuspendedMass2[MaxSizeSlots] = {};
-double NonErodibleDefect = 0.0;
-double BedMoveDefAbs = 0.0;
-double BedMoveDef = 0.0;
-double SuspVolumeDefect = 0.0;
-double BedOutflowDefect = 0.0;
-double BedVolumeChange = 0.0;
-
 namespace {
 
 constexpr int NoGroups = 9;
@@ -62,17 +44,6 @@ double BedMassInCell(int s, int b)
 }  // namespace
 
 int AccountedSizes() { return std::clamp(NoSizes, 0, MaxSizeSlots - 1); }
-
-void ClearSedimentTotals()
-{
-    InflowMass = OutflowMass = BedChangeMass = 0.0;
-    NonErodibleDefect = BedMoveDefAbs = BedMoveDef = SuspVolumeDefect = BedVolumeChange = 0.0;
-    for (int s = 0; s < MaxSizeSlots; ++s) {
-        InflowMassSize[s] = OutflowMassSize[s] = BedChangeSize[s] = 0.0;
-        BedLayerMassStart[s] = BedLayerMassChange[s] = SuspendedMass1[s] = SuspendedMass2[s] = 0.0;
-        SuspendedVolume[s] = 0.0;
-    }
-}
 
 void ResetSedimentAccounts()
 {

@@ -1,8 +1,6 @@
 // Coupling of the sediment concentration equations across the block borders of the process chain:
 // a process sends its border coefficients (and coefficient x concentration) to its neighbour, which
 // adds them to the central coefficient and the source of its own border cells.
-#include <mpi.h>
-
 #include <cstdio>
 
 #include "common/grid_records.h"
@@ -14,12 +12,13 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
+#include "physics/block_exchange.h"
 #include "sediment/suspended_sediment_inflow.h"
 
 namespace {
 
 constexpr int TagCoefficient = 10, TagSource = 11;
-constexpr int LineLength = InterfaceBufferLength;   // values per message
+constexpr int LineLength = 4000;                    // values per message, at most
 
 // Cells of the border lines and the eight message buffers of one exchange.
 int upstreamLine[LineLength], downstreamLine[LineLength];
@@ -47,37 +46,6 @@ int ColumnLineCells(int i, const char* side, int* cells)
     return int(n);
 }
 
-// One message of an exchange: to or from `peer` with `tag`, `count` values (expected, on a receive).
-struct Transfer {
-    int peer, tag;
-    double* data;
-    int count;
-    bool receive;
-};
-
-// Receives posted first, then the sends, then the waits; each received count must equal what the
-// receiving line expects.
-void RunTransfers(Transfer* t, int n)
-{
-    MPI_Request requests[8];
-    for (int m = 0; m < n; ++m)
-        if (t[m].receive) MPI_Irecv(t[m].data, LineLength, MPI_DOUBLE, t[m].peer, t[m].tag, MPI_COMM_WORLD, &requests[m]);
-    for (int m = 0; m < n; ++m)
-        if (!t[m].receive) MPI_Isend(t[m].data, t[m].count, MPI_DOUBLE, t[m].peer, t[m].tag, MPI_COMM_WORLD, &requests[m]);
-    MPI_Status statuses[8];
-    MPI_Waitall(n, requests, statuses);
-    for (int m = 0; m < n; ++m) {
-        if (!t[m].receive) continue;
-        int got = 0;
-        MPI_Get_count(&statuses[m], MPI_DOUBLE, &got);
-        if (got != t[m].count)
-            FatalExit(1, " Sediment inflow coupling",
-                      "Error in the sediment inflow coupling: message of tag %d from process %d holds %d values, the "
-                      "receiving border line has %d cells\n",
-                      t[m].tag, t[m].peer, got, t[m].count);
-    }
-}
-
 }  // namespace
 
 // Single size along the columns: downstream the Caw of the last column line and Caw x conc of the
@@ -103,23 +71,16 @@ void CoupleSingleSizeAcrossBorders()
         upCoef[m] = Cae[c];
         upSource[m] = Cae[c] * c1[Ccelle[c]];
     }
-    Transfer t[8];
-    int n = 0;
-    if (!first) {
-        t[n++] = {ProcessRank - 1, TagCoefficient, fromUpCoef, nUp, true};
-        t[n++] = {ProcessRank - 1, TagSource, fromUpSource, nUp, true};
-    }
-    if (!last) {
-        t[n++] = {ProcessRank + 1, TagCoefficient, fromDownCoef, nDown, true};
-        t[n++] = {ProcessRank + 1, TagSource, fromDownSource, nDown, true};
-        t[n++] = {ProcessRank + 1, TagCoefficient, downCoef, nDown, false};
-        t[n++] = {ProcessRank + 1, TagSource, downSource, nDown, false};
-    }
-    if (!first) {
-        t[n++] = {ProcessRank - 1, TagCoefficient, upCoef, nUp, false};
-        t[n++] = {ProcessRank - 1, TagSource, upSource, nUp, false};
-    }
-    RunTransfers(t, n);
+    // the chain ends have no neighbour on one side: those messages are left out
+    const int up = ProcessRank - 1, down = ProcessRank + 1;
+    ExchangeWithNeighbours({{down, TagCoefficient, downCoef, last ? 0 : nDown},
+                            {down, TagSource, downSource, last ? 0 : nDown},
+                            {up, TagCoefficient, upCoef, first ? 0 : nUp},
+                            {up, TagSource, upSource, first ? 0 : nUp}},
+                           {{up, TagCoefficient, fromUpCoef, first ? 0 : nUp},
+                            {up, TagSource, fromUpSource, first ? 0 : nUp},
+                            {down, TagCoefficient, fromDownCoef, last ? 0 : nDown},
+                            {down, TagSource, fromDownSource, last ? 0 : nDown}});
     if (!first)
         for (int m = 0; m < nUp; ++m) {
             Cap[upstreamLine[m]] += fromUpCoef[m];
@@ -149,17 +110,9 @@ void CoupleSizeAcrossBorders(int n)
         coef[m] = Caw[c];
         source[m] = Caw[c] * cn[Ccellw[c]];
     }
-    Transfer t[4];
-    int k = 0;
-    if (!first) {
-        t[k++] = {ProcessRank - 1, TagCoefficient, fromCoef, nUp, true};
-        t[k++] = {ProcessRank - 1, TagCoefficient + n, fromSource, nUp, true};
-    }
-    if (!last) {
-        t[k++] = {ProcessRank + 1, TagCoefficient, coef, nDown, false};
-        t[k++] = {ProcessRank + 1, TagCoefficient + n, source, nDown, false};
-    }
-    RunTransfers(t, k);
+    ExchangeWithNeighbours({{ProcessRank + 1, TagCoefficient, coef, nDown}, {ProcessRank + 1, TagCoefficient + n, source, nDown}},
+                           {{ProcessRank - 1, TagCoefficient, fromCoef, nUp},
+                            {ProcessRank - 1, TagCoefficient + n, fromSource, nUp}});
     for (int m = 0; m < nUp; ++m) {
         const int c = UpstreamBoundaryCells[m];
         CapSize[n][c] += fromCoef[m];

@@ -1,9 +1,8 @@
 // The equation being solved, its per-equation residual tables, the guard of the solved-variable
-// pointers, and SolveEquation: porous blocks, the sequential point solver, thread slices swept at
-// once (asynchronous block Gauss-Seidel) or the five-variable sweep, each with a fixed sweep count.
+// pointers, and SolveEquation: porous blocks, the threaded family of F 164, the sequential point
+// solver, thread slices swept at once (asynchronous block Gauss-Seidel) or the five-variable
+// sweep, each with a fixed sweep count.
 #include "solver/equation_system.h"
-
-#include <cstdio>
 
 #include "common/grid_records.h"
 #include "common/run_state.h"
@@ -11,6 +10,7 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "solver/point_solver.h"
+#include "solver/threaded_solvers.h"
 
 int Equation = 0;
 double ResidualNorm[EquationSlots];
@@ -35,22 +35,6 @@ SolvedVariable::~SolvedVariable()
     Cf_old = savedCfOld_;
 }
 
-// Solver families that this build does not hold yet: a setting that selects one for the equation
-// being solved ends the run instead of being passed over.
-static void RefuseSolversNotInThisBuild()
-{
-    char what[120];
-    const int acceleration = SolverAcceleration[Equation];
-    if (acceleration >= 1 && acceleration <= 3) {
-        std::snprintf(what, sizeof what, "K 5 %d (block correction of equation %d)", acceleration, Equation);
-        NotAvailableInThisBuild(what);
-    }
-    if (EpsilonVerticalLines == 1 && Equation == 6) {
-        std::snprintf(what, sizeof what, "F 186 %d (vertical-line solver of epsilon)", EpsilonVerticalLines);
-        NotAvailableInThisBuild(what);
-    }
-}
-
 // Every slice of FirstCell..LastCell swept at once, in place, n sweeps each; a cell next to
 // another slice reads that slice's values while its thread writes them (relaxed atomics).
 static void SweepSlicesAtOnce(int n)
@@ -70,7 +54,6 @@ void SolveEquation()
     if (Equation < 0 || Equation >= EquationSlots)
         FatalExit(1, " Solving equation", "Error in SolveEquation: equation %d, accepted 0 to %d\n", Equation,
                   EquationSlots - 1);
-    RefuseSolversNotInThisBuild();
     const int n = 3 * SolverIterations[Equation];
     if (Cf) Cf[0] = 0.0;                                 // a missing neighbour reads entry 0
 
@@ -85,9 +68,8 @@ void SolveEquation()
         return;
     }
     if (SolverType > 20) {
-        char what[80];
-        std::snprintf(what, sizeof what, "F 164 %d (threaded equation solvers)", SolverType);
-        NotAvailableInThisBuild(what);
+        SolveWithThreads(FirstCell, LastCell, n);
+        return;
     }
     if ((NumThreads == 0 && CoupledSolverMode == 0) || ThreadSwitches[8] == 1) {
         SweepGaussSeidel(FirstCell, LastCell, n);
@@ -105,4 +87,16 @@ void SolveEquation()
         return;
     }
     SweepGaussSeidel(FirstCell, LastCell, n);
+}
+
+double* FlowField(int equation)
+{
+    switch (equation) {
+    case 1: return Cu;
+    case 2: return Cv;
+    case 3: return Cw;
+    case 5: return Ck;
+    case 6: return Ceps;
+    default: return nullptr;
+    }
 }

@@ -16,8 +16,11 @@ extern double MaxResidual[EquationSlots];    // normalised residual of the curre
 
 // Solves the assembled equation `Equation` over FirstCell..LastCell (or the porous blocks) in
 // place in Cf (CfCoupled for the sequential coupled solver): 3 x SolverIterations sweeps, no
-// convergence test. A solver family that this build does not hold ends the process with a message.
+// convergence test.
 void SolveEquation();
+
+// The flow field of equation 1, 2, 3, 5 or 6 (Cu, Cv, Cw, Ck, Ceps); null for any other number.
+double* FlowField(int equation);
 
 // Slice t (1..count) of first..last: count shares of (last - first + 1) / count cells, the last
 // slice running to `last`. A slice with end below start is empty.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "common/grid_records.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
@@ -55,8 +56,29 @@ int TopCellAbove(int c)
     return c;
 }
 
+bool NodeInGrid(int i, int j) { return i >= 0 && i <= NoGridLinesI + 1 && j >= 0 && j <= NoGridLinesJ + 1; }
+
+double* NodeLevelsAt(int i, int j) { return NodeInGrid(i, j) ? ColumnLevels[i][j] : nullptr; }
+
+void SetNodeSurface(int i, int j, double z)
+{
+    if (double* levels = NodeLevelsAt(i, j)) levels[NoLevels] = levels[NoLevels + 1] = z;
+}
+
+void RaiseNodeSurface(int i, int j, double z)
+{
+    double* levels = NodeLevelsAt(i, j);
+    if (levels && levels[NoLevels] < z) levels[NoLevels] = levels[NoLevels + 1] = z;
+}
+
+bool IsFreeSurfaceBlock(int b)
+{
+    return b >= 1 && b < MaxFreeSurfaceBlockEntries && BlockRecords[b].mgLevel == 0 && FreeSurfaceBlocks[b] == 1;
+}
+
 int BottomCellOfColumn(int i, int j)
 {
+    if (!NodeInGrid(i, j)) return 0;
     const double slot = ColumnLevels[i][j][0];
     return slot >= 1.0 && slot < NoCells + 1.0 ? int(slot) : 0;
 }

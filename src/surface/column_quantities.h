@@ -10,8 +10,24 @@ void ComputeFroudeAndDepth(int first, int last);
 // the bed of its column (a sum, not an average).
 double AverageColumnPressures(int c1, int c2, int c3, int c4);
 
+// True when (i, j) indexes the structured arrays (0..NoGridLinesI + 1, 0..NoGridLinesJ + 1).
+bool NodeInGrid(int i, int j);
+
+// Levels of node (i, j) (slot 1 bed, NoLevels surface, NoLevels + 1 its copy); nullptr outside
+// the structured arrays, so that a rule reaching past them skips the node.
+double* NodeLevelsAt(int i, int j);
+
+// Surface level of node (i, j) and its copy set to z; nothing outside the arrays.
+void SetNodeSurface(int i, int j, double z);
+
+// Surface level of node (i, j) and its copy raised to z where lower; nothing outside the arrays.
+void RaiseNodeSurface(int i, int j, double z);
+
+// A block of the free-surface routines: G 26 entry 1 and multigrid level 0.
+bool IsFreeSurfaceBlock(int b);
+
 // Bottom cell of structured column (i, j) from slot 0 of ColumnLevels; 0 when the column is
-// dry or the slot names no cell of the grid.
+// dry, lies outside the structured arrays or the slot names no cell of the grid.
 int BottomCellOfColumn(int i, int j);
 
 // Top cell of structured column (i, j): its bottom cell in slot 0 of ColumnLevels followed up

@@ -18,6 +18,7 @@
 #include "frame/log.h"
 #include "geometry/grid_file_reader.h"
 #include "physics/boundary.h"
+#include "physics/discharge_groups.h"
 #include "surface/column_quantities.h"
 
 int iSurfLocal = 0;
@@ -75,13 +76,6 @@ void ChooseReferenceColumn(Form form, const BlockRecord& r)
               "the choise of the number of the G 6 data set was done when F 112 1\n"
               "was used in the control file\n\n",
               iPres, jPres);
-}
-
-// The cell behind a group surface: Fcell1, or Fcell2 when that is 0.
-int GroupSurfaceCell(int s)
-{
-    if (s < 1 || s > NoSurfaces) return 0;
-    return Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
 }
 
 // The outflow group that holds the reference cell, searched until found; the last match wins.

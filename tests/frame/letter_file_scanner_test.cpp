@@ -43,6 +43,8 @@ TEST(LetterFileScanner, ReadsNumbersAndLeavesLettersUnread)
         {"inf", false, -99.0, 'i'},
         {"1e400", false, -99.0, EOF},        // beyond a double
         {"2e31", false, -99.0, EOF},         // beyond 1e30
+        {"4.940656e-324", true, 4.940656e-324, EOF},   // a value that "%e" prints below 1e-308 reads back
+        {"1e-400", true, 0.0, EOF},
         {"- 5", false, -99.0, ' '},          // a started number that is not one is consumed
         {"1e+ 5", false, -99.0, ' '},
     };

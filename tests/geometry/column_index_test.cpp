@@ -224,7 +224,7 @@ TEST_F(ColumnIndex, RefusesWhatItCannotIndexOrThisBuildCannotDoYet)
         {"nested block", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; }, nullptr},
         {"nested block, one link", [] { NoNestLinks = 1; BlockRecords[1].nestLevel = 1; }, nullptr},
         {"nested block, no Bparent", [] { NoNestLinks = 2; BlockRecords[1].nestLevel = 1; Bparent = nullptr; }, nullptr},
-        {"regenerated, Iter 2", [] { GridRegenerated = 1; Iter = 2; }, "InterpolateGrid"},
+        {"regenerated, Iter 2", [] { GridRegenerated = 1; Iter = 2; }, nullptr},
         {"regenerated, steady", [] { GridRegenerated = 1; Iter = 2; Cu_old = nullptr; }, nullptr},
     };
     for (const auto& k : cases) {

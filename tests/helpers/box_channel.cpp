@@ -33,7 +33,7 @@ void BuildBoxChannel(const BoxChannel& box)
     r.active = 1;
     for (int i = r.i1 - 1; i <= r.i2; ++i)
         for (int j = r.j1 - 1; j <= r.j2; ++j) {
-            GridX[i][j] = box.length * (i - 1) / box.ni;
+            GridX[i][j] = box.x0 + box.length * (i - 1) / box.ni;
             GridY[i][j] = box.width * (j - 1) / box.nj;
             ColumnLevels[i][j][1] = 0.0;
             ColumnLevels[i][j][NoLevels] = box.depth;

@@ -8,6 +8,7 @@ struct BoxChannel {
     double width = 4.0;                  // m, along y (j)
     double depth = 1.0;                  // m, bed at z = 0, water surface at z = depth
     int extraCells = 0;                  // room in the cell arrays beyond the grid (coarse levels)
+    double x0 = 0.0;                     // m, x of the first cross-section's upstream face
 };
 
 // Sizes the stores for the channel, builds it as one flat block of structured columns 2..ni + 1,

@@ -90,4 +90,48 @@ TEST_F(TwoBlockFlow, TransientStepEndsWhenBothBlocksAreBelowF54)
     EXPECT_EQ(4, InnerIterationsUsed);
 }
 
+// Block mode: one block converges early and the time steps of the other never do; both run
+// every outer and inner iteration and write their results once at the end.
+TEST_F(TwoBlockFlow, BlockModeRunsEveryIterationOnBothBlocksAndEachWritesItsResults)
+{
+    ASSERT_EQ(2, ProcessCount);
+    Prepare([] { TimeStep = 1.0; });
+    FileBlockNumber = ProcessRank + 1;
+    DischargeGroups[1].discharge = 100.0;
+    iterGlobalMax = 5;
+    InnerIterations = 3;
+    const double residual = ProcessRank == 0 ? 1e-5 : 0.5;
+    Script.residual = [residual](int, int, int) { return residual; };
+    EXPECT_EQ(1, WaterSolve());
+    EXPECT_EQ(15u, Script.calls.size());
+    EXPECT_EQ(5, Script.OuterIterations());
+    EXPECT_EQ(1, Script.writes);
+    EXPECT_EQ(0, CountOf(Log(), "Solution converged\n"));
+}
+
+// A grid changed on the second block only: both blocks take over the changed grid (geometry,
+// set-up, boundary conditions) in the same inner iteration, so their exchanges stay paired.
+TEST_F(TwoBlockFlow, GridChangeOnOneBlockRefreshesBoth)
+{
+    ASSERT_EQ(2, ProcessCount);
+    Prepare();
+    FileBlockNumber = ProcessRank + 1;
+    DischargeGroups[1].discharge = 100.0;
+    iterGlobalMax = 4;
+    static int refreshedAt;
+    refreshedAt = 0;
+    Steps.boundary = [] { refreshedAt = OuterIteration; };
+    auto momentum = Steps.solveVelocityComponents;
+    static decltype(momentum) scripted;
+    scripted = momentum;
+    Steps.solveVelocityComponents = [](int inner) {
+        if (ProcessRank == 1 && OuterIteration == 2) GridChangedFlag = 1;
+        scripted(inner);
+    };
+    EXPECT_EQ(1, WaterSolve());
+    EXPECT_EQ(3, refreshedAt);
+    EXPECT_EQ(2, Script.metrics);        // the start of the run and the refresh
+    EXPECT_EQ(0, GridChangedFlag);
+}
+
 }  // namespace

@@ -4,6 +4,23 @@
 
 #include "common/run_state.h"
 
+#include <cstdio>
+
+namespace {
+
+// The failures of a rank other than 0, each line marked with the rank.
+class RankFailurePrinter : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& r) override
+    {
+        if (!r.failed()) return;
+        std::printf("[rank %d] %s:%d: %s\n", ProcessRank, r.file_name() ? r.file_name() : "?", r.line_number(),
+                    r.message());
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     MPI_Init(&argc, &argv);
@@ -13,6 +30,7 @@ int main(int argc, char** argv)
     if (ProcessRank != 0) {                // one rank reports; the others only fail the run
         auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
         delete listeners.Release(listeners.default_result_printer());
+        listeners.Append(new RankFailurePrinter);
     }
     int failed = RUN_ALL_TESTS();
     int anyFailed = 0;

@@ -146,9 +146,10 @@ TEST_F(SedimentBorder, UnequalBorderCountsEndTheRun)
     } else {
         EXPECT_EQ(1, code);
         const int got = ProcessRank == 1 ? 4 : 6, own = 2 * ny;
-        const std::string message = "message of tag 10 from process " + std::to_string(ProcessRank - 1) + " holds " +
-                                    std::to_string(got) + " values, the receiving border line has " +
-                                    std::to_string(own) + " cells";
+        // a longer message than the line is caught at its first value past the line
+        const std::string holds = got > own ? "more than " + std::to_string(own + 1) : std::to_string(got);
+        const std::string message = "message with tag 10 from process " + std::to_string(ProcessRank - 1) +
+                                    " holds " + holds + " values, expected " + std::to_string(own);
         EXPECT_TRUE(Contains(Log(), message)) << Log();
     }
 }

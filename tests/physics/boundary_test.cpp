@@ -323,20 +323,23 @@ TEST_F(BoundaryConditions, InflowFileFeedsGroupOneUntilItsPointsEnd)
     }
 }
 
-TEST_F(BoundaryConditions, SingleProcessSendsNothingAndSeveralAreRefused)
+// With one process the interface rows are not touched; an equation without a variable of its
+// own (here the pressure correction) sends nothing even with several processes.
+TEST_F(BoundaryConditions, SingleProcessLeavesTheInterfaceRowsAlone)
 {
     Build();
-    std::fill(&UpstreamInterfaceValues[0][0], &UpstreamInterfaceValues[0][0] + 7 * InterfaceBufferLength, 3.5);
-    std::fill(UpstreamInterfaceCoef, UpstreamInterfaceCoef + InterfaceBufferLength, 4.5);
+    const int n = InterfaceBufferCapacity;
+    ASSERT_GT(n, 0);
+    for (int e = 0; e < 7; ++e) std::fill(UpstreamInterfaceValues[e], UpstreamInterfaceValues[e] + n, 3.5);
+    std::fill(UpstreamInterfaceCoef, UpstreamInterfaceCoef + n, 4.5);
     for (int equation : {1, 2, 3, 5, 6}) Assemble(equation);
-    EXPECT_TRUE(std::all_of(&UpstreamInterfaceValues[0][0], &UpstreamInterfaceValues[0][0] + 7 * InterfaceBufferLength,
-                            [](double v) { return v == 3.5; }));
-    EXPECT_TRUE(std::all_of(UpstreamInterfaceCoef, UpstreamInterfaceCoef + InterfaceBufferLength,
-                            [](double v) { return v == 4.5; }));
+    for (int e = 0; e < 7; ++e)
+        EXPECT_TRUE(std::all_of(UpstreamInterfaceValues[e], UpstreamInterfaceValues[e] + n,
+                                [](double v) { return v == 3.5; }));
+    EXPECT_TRUE(std::all_of(UpstreamInterfaceCoef, UpstreamInterfaceCoef + n, [](double v) { return v == 4.5; }));
 
     ProcessCount = 2;
-    EXPECT_EQ(1, ExitCodeOf([] { Assemble(1); }));
-    EXPECT_FALSE(ExitCodeOf([] { Assemble(4); }));   // no variable of its own to exchange
+    EXPECT_FALSE(ExitCodeOf([] { Assemble(4); }));
 }
 
 }  // namespace

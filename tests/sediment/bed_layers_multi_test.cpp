@@ -62,7 +62,6 @@ TEST_F(MultiLayerBed, UpdateConservesEachSizesSolidVolume)
     for (const StackCase& k : cases) {
         SCOPED_TRACE(k.name);
         ResetStore();
-        ClearSedimentTotals();
         ActiveLayerThickness = 0.05;
         PorosityMode = k.porosity;
         Build(int(k.deposit.size()), 3, int(k.stack.size()));
@@ -123,7 +122,6 @@ TEST_F(MultiLayerBed, PorosityFollowsTheGrading)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.p);
         ResetStore();
-        ClearSedimentTotals();
         PorosityMode = -1;
         ActiveLayerThickness = 100.0;
         Build(k.sizes, 3, 3);

@@ -54,7 +54,6 @@ TEST_F(NonConformingBed, WithoutListsGivesTheContinuityChange)
     for (const int sizes : {1, 2, 3}) {
         SCOPED_TRACE(sizes);
         ResetStore();
-        ClearSedimentTotals();
         Build(sizes, 1);
         const int b = 2;
         SetImbalanceInputs(b);
@@ -113,7 +112,6 @@ TEST_F(NonConformingBed, TwoLayerUpdateConservesEachSize)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ResetStore();
-        ClearSedimentTotals();
         Build(int(k.u.size()), 1);
         const int b = 1;
         SetLayer(b, 1, k.t1, k.f1);
@@ -183,7 +181,6 @@ TEST_F(NonConformingBed, MultiLayerUpdateKeepsTheStackInItsTable)
     for (const MultiCase& k : cases) {
         SCOPED_TRACE(k.name);
         ResetStore();
-        ClearSedimentTotals();
         Build(2, 3, k.layers);
         const int b = 1;
         const std::vector<std::vector<double>> f = {{0.5, 0.5}, {0.52, 0.48}, {0.1, 0.9}, {0.7, 0.3}};

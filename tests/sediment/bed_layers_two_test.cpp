@@ -49,7 +49,6 @@ TEST_F(TwoLayerBed, EveryBranchConservesEachSize)
         for (const SeveralSizeCase& k : cases) {
             SCOPED_TRACE(std::string(k.name) + (continuity ? ", continuity" : ", deposition"));
             ResetStore();
-            ClearSedimentTotals();
             Build(int(k.u.size()), continuity ? 1 : 2);
             const int b = 2;
             SetLayer(b, 1, k.t1, k.f1);
@@ -98,7 +97,6 @@ TEST_F(TwoLayerBed, TinyChangesAndDryColumnsLeaveTheLayers)
 {
     for (const bool continuity : {false, true}) {
         ResetStore();
-        ClearSedimentTotals();
         Build(2, continuity ? 1 : 2);
         for (int b = 1; b <= 2; ++b) {
             SetLayer(b, 1, A, {0.3, 0.7});
@@ -138,7 +136,6 @@ TEST_F(TwoLayerBed, OneSizeMovesThicknessOnly)
         for (const auto& k : cases) {
             SCOPED_TRACE(std::string(k.name) + (continuity ? ", continuity" : ", deposition"));
             ResetStore();
-            ClearSedimentTotals();
             Build(1, continuity ? 1 : 2);
             SetLayer(1, 1, k.t1, {1.0});
             SetLayer(1, 0, k.t0, {1.0});

@@ -1,6 +1,5 @@
 // SolveEquation's dispatch: fixed sweep counts, porous blocks, the coupled and sequential
-// switches, the refusal of solver families this build lacks, the thread slices, and the guard of
-// the solved-variable pointers.
+// switches, the thread slices, and the guard of the solved-variable pointers.
 #include <string>
 
 #include "common/grid_records.h"
@@ -123,36 +122,6 @@ TEST_F(SolverDispatch, CoupledModeSweepsFiveVariablesOnlyWithoutThreads)
     }
 }
 
-// A setting that selects a solver family this build lacks ends the run with a non-zero status and
-// a log line naming the data set and its value; F 164 wins over threads and F 170.
-TEST_F(SolverDispatch, RefusesSolverFamiliesNotInThisBuild)
-{
-    Allocate();
-    const struct { const char* name; const char* logged; int equation; void (*set)(); } cases[] = {
-        {"threaded family", "F 164 25", 1, [] { SolverType = 25; NumThreads = 2; CoupledSolverMode = 1; }},
-        {"block correction", "K 5 2", 1, [] { SolverAcceleration[1] = 2; }},
-        {"epsilon lines", "F 186 1", 6, [] { EpsilonVerticalLines = 1; }},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        ResetStore();
-        Allocate();
-        ChainSystem();
-        Equation = k.equation;
-        k.set();
-        const auto code = ExitCodeOf([] { SolveEquation(); });
-        ASSERT_TRUE(code.has_value());
-        EXPECT_NE(0, *code);
-        EXPECT_NE(std::string::npos, Log().find(k.logged)) << Log();
-    }
-    ResetStore();
-    Allocate();
-    ChainSystem();
-    Equation = 5;
-    EpsilonVerticalLines = 1;                            // only epsilon takes the line solver
-    EXPECT_FALSE(ThrowsFatal([] { SolveEquation(); }));
-}
-
 TEST_F(SolverDispatch, SlicesShareTheRangeWithTheRemainderInTheLast)
 {
     const struct { int first, last, count, t, start, end; } cases[] = {
@@ -189,7 +158,7 @@ TEST_F(SolverDispatch, SolvedVariableGivesBackCfAndCfOld)
     EXPECT_EQ(cf, Cf);
     EXPECT_EQ(old, Cf_old);
 
-    SolverType = 30;
+    Equation = -1;                                       // no equation: a fatal error
     EXPECT_TRUE(ThrowsFatal([] {
         SolvedVariable v(Cv, Cv_old);
         SolveEquation();

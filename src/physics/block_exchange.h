@@ -1,0 +1,35 @@
+// Messages between the neighbouring blocks of the process chain (ranks - 1 and + 1), for every
+// interface exchange of the flow iterations: receives posted first, then the sends, then the
+// waits, and every received count checked against the count the receiver expects.
+#pragma once
+
+#include <initializer_list>
+
+// One message to a neighbour: `count` doubles from `values` with `tag`.
+struct BlockSend {
+    int peer;
+    int tag;
+    const double* values;
+    int count;
+};
+
+// One message from a neighbour: exactly `expected` doubles into `values`.
+struct BlockReceive {
+    int peer;
+    int tag;
+    double* values;
+    int expected;
+};
+
+// Carries out one exchange on the world communicator. Messages whose peer is no rank of the run
+// are left out, so callers may name rank - 1 and rank + 1 at the chain ends; with one process
+// nothing is called. A received count that differs from `expected` ends the job with a log line
+// naming the tag, the neighbour and both counts; nothing is written past `expected` values.
+void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initializer_list<BlockReceive> receives);
+
+// Scratch row `row` (0..3) of at least `length` doubles for values gathered before a send.
+double* BlockSendRow(int row, int length);
+
+// Test-only: sends are synchronous (MPI_Ssend), so an exchange that relied on buffered sends
+// would hang instead of passing.
+extern bool SynchronousBlockSends;
