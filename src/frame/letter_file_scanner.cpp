@@ -332,7 +332,8 @@ bool ReadFileReal(std::FILE* f, const char* file, double& v, int code)
     char text[65] = "";
     const ScanOutcome o = ScanNumber(f, v, &text);
     if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code);
-    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code);
+    const bool sign = o == ScanOutcome::Refused && (std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0);
+    if (o == ScanOutcome::None || sign) RefuseNonFiniteWord(f, file, code);   // nan, inf, -inf
     return o == ScanOutcome::Read;
 }
 
