@@ -435,6 +435,31 @@ TEST_F(GridFile, TextBeyondTheCountedSectionsIsPassedOver)
     }
 }
 
+// A monitoring item that names a cell gets its column and the cells it lies above the bed; an h or
+// z item names a column by its node and is left as given, not walked as if it named a cell.
+TEST_F(GridFile, MonitoringItemsOfCellsGetTheirColumns)
+{
+    dir.Write("unstruc", Fixture("unstruc_v3_two_columns"));
+    ASSERT_FALSE(ReadControl(SmallGrid));
+    NoOutputEvents = 1;
+    TimeiOutputEvent& ev = TimeiOutputEvents[0];
+    ev.count = 3;
+    const char letters[3] = {'u', 'h', 'z'};
+    for (int m = 0; m < 3; ++m) {
+        ev.letter[m] = letters[m];
+        ev.number[m] = 2;                // cell 2 lies on cell 1 of column (2, 2); node i 2 for h and z
+        ev.gridI[m] = 7;
+        ev.gridJ[m] = 1;
+        ev.reserved[m] = -1;
+    }
+    int result = -100;
+    ASSERT_FALSE(ExitCodeOf([&] { result = ReadUnstructure(); })) << Log();
+    ASSERT_EQ(0, result);
+    EXPECT_EQ((std::vector<int>{2, 2, 1}), (std::vector<int>{ev.gridI[0], ev.gridJ[0], ev.reserved[0]}));
+    for (int m = 1; m < 3; ++m)
+        EXPECT_EQ((std::vector<int>{7, 1, -1}), (std::vector<int>{ev.gridI[m], ev.gridJ[m], ev.reserved[m]})) << m;
+}
+
 // The version-2 size check and the G 25 block count end the run with status 1.
 TEST_F(GridFile, MismatchesWithTheControlFileEndTheRun)
 {
