@@ -135,7 +135,8 @@ TEST_F(TimeiFile, RowsAndTheirCodes)
 // that a nan time can never pass the check that times increase.
 TEST_F(TimeiFile, ValuesThatAreNotFiniteNumbersAreRefused)
 {
-    for (const char* row : {"H nan 1 2\n", "H 10 inf 2\n", "H 10 1 1e999\n", "H -1e308 1 2\n", "O 10 4294967297\n"}) {
+    const char* rows[] = {"H nan 1 2\n", "H 10 inf 2\n", "H 10 1 1e999\n", "H -1e308 1 2\n", "O 10 4294967297\n"};
+    for (const char* row : rows) {
         const std::string text = std::string("H 0 1 2\n") + row;
         SCOPED_TRACE(text);
         int result = 0;
