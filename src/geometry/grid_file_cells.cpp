@@ -79,26 +79,26 @@ static bool CellListsSurface(int c, int s)
 void RefuseInconsistentCrossReferences(GridFile& g)
 {
     const int* const sides[6] = {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft};
-    g.Section("cells");
+    const int line = g.line;             // reading goes on from here when nothing disagrees
     for (int c = 1; c <= NoCells; ++c)
         for (const int* side : sides) {
             const int s = side[c];
             if (s == 0 || Fcell1[s] == c || Fcell2[s] == c) continue;
+            g.Section("cells");
             g.line = g.cellLines[c];
-            g.Record("cell %d", c);
             Refuse(g, "cell %d names surface %d, whose cells are %d and %d", c, s, Fcell1[s], Fcell2[s]);
         }
-    g.Section("surfaces");
     for (int s = 1; s <= NoSurfaces; ++s) {
+        const int a = Fcell1[s], b = Fcell2[s];
+        const bool same = a != 0 && a == b;
+        const int unlisted = a == 0 || b == 0 ? 0 : !CellListsSurface(a, s) ? a : !CellListsSurface(b, s) ? b : 0;
+        if (!same && unlisted == 0) continue;
+        g.Section("surfaces");
         g.line = g.surfaceLines[s];
-        g.Record("surface %d", s);
-        if (Fcell1[s] != 0 && Fcell1[s] == Fcell2[s])
-            Refuse(g, "surface %d has cell %d on both sides", s, Fcell1[s]);
-        for (const int c : {Fcell1[s], Fcell2[s]})
-            if (c != 0 && Fcell1[s] != 0 && Fcell2[s] != 0 && !CellListsSurface(c, s))
-                Refuse(g, "surface %d lies between cells %d and %d, but cell %d does not list it", s, Fcell1[s],
-                       Fcell2[s], c);
+        if (same) Refuse(g, "surface %d has cell %d on both sides", s, a);
+        Refuse(g, "surface %d lies between cells %d and %d, but cell %d does not list it", s, a, b, unlisted);
     }
+    g.line = line;
 }
 
 // Every chain of cells through `next` ends: a chain that comes back to a cell on it is a cycle,
