@@ -21,6 +21,12 @@
 #               processes (F 308), one thread each: seconds per inner iteration
 #   bedgrid     one bed-level grid update with a rebuild (F 99 1) on the 200,000-cell channel:
 #               seconds per update and the share of the transfer onto the new grid
+#   sediment-loop  task S with the flow held (F 68 2) on the flow of 20 k-epsilon iterations of the
+#               200,000-cell channel, one and three sizes, 8 threads: seconds per time step from
+#               the wall-clock difference of 6 and 1 steps
+#   bedstress   task N with F 248 1 (elastic bed stresses) on the 200,000-cell channel, one thread
+#               and eight: seconds per pass of K 1, from runs of 1 and 11 passes (reading the grid
+#               cancels out)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -241,12 +247,75 @@ bedgrid_section() {
   echo "Ran the bed-grid update benchmark; its grid log is $dir/boogie.mpi1"
 }
 
+sediment_loop_section() {
+  build_targets sediment-loop flumo flumo_channel_case
+  local dir
+  dir=$(scratch_dir bench-sediment-loop)
+  mkdir -p "$dir/flow"
+  "$build/bench/flumo_channel_case" "$dir/flow" 250 40 20 20 8
+  sed -i 's/^F 2 UW$/F 2 UWM/' "$dir/flow/control"
+  (cd "$dir/flow" && "$build/flumo" > stdout.txt) || { echo "the flow run failed; its log is $dir/flow/boogie.mpi1"; exit 1; }
+  printf '%-10s %-6s %-8s %-8s %s\n' cells sizes threads steps "s/time step"
+  local sizes
+  for sizes in 1 3; do
+    local per=() steps
+    for steps in 1 6; do
+      local run="$dir/s$sizes-k$steps" s start end
+      mkdir -p "$run"
+      cp "$dir/flow/unstruc" "$dir/flow/result" "$run/"
+      sed -e 's/^F 2 UWM$/F 2 URS/' -e "s/^K 1 .*/K 1 $steps/" -e "s/^G 1 \([0-9]*\) \([0-9]*\) \([0-9]*\) 0$/G 1 \1 \2 \3 $sizes/" \
+        "$dir/flow/control" > "$run/control"
+      for s in $(seq 1 "$sizes"); do   # coarsest first; fractions 0.3 each, the last the rest
+        printf 'S %d %s %s\nN 0 %d %s\n' "$s" "0.000$((sizes - s + 2))" "0.0$((sizes - s + 2))" "$s" \
+          "$(awk -v n="$sizes" -v s="$s" 'BEGIN { f = int(10 / n) / 10; printf "%.1f", s < n ? f : 1 - (n - 1) * f }')" >> "$run/control"
+      done
+      printf 'F 37 2\nF 64 30\nF 68 2\nF 33 10.0 5\n' >> "$run/control"
+      start=$(date +%s.%N)
+      (cd "$run" && "$build/flumo" > stdout.txt) || { echo "task S failed; its log is $run/boogie.mpi1"; exit 1; }
+      end=$(date +%s.%N)
+      per+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    done
+    awk -v s="$sizes" -v a="${per[0]}" -v b="${per[1]}" 'BEGIN { printf "%-10d %-6d %-8d %-8s %.3f\n", 200000, s, 8, "1 and 6", (b - a) / 5 }'
+  done
+  echo "Ran task S with F 68 2 on the benchmark channel; the runs are in $dir"
+}
+
+# Task N with F 248 1 on the 200,000-cell channel: the wall time of a run of 1 pass and of 11, per
+# thread count; their difference over 10 is one pass.
+bedstress_section() {
+  build_targets bedstress flumo flumo_channel_case
+  local runs
+  runs=$(scratch_dir bench-bedstress)
+  printf '%-10s %-8s %-10s %s\n' cells threads passes "s/pass"
+  for threads in 1 8; do
+    local passes seconds=()
+    for passes in 1 11; do
+      local dir="$runs/$threads-$passes" status=0 start end
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" 250 40 20 "$passes" "$threads" "control=F 2 UN" "control=F 248 1"
+      start=$(date +%s.%N)
+      (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
+      end=$(date +%s.%N)
+      if [ "$status" -ne 0 ]; then
+        echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+        exit 1
+      fi
+      seconds+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    done
+    awk -v t="$threads" -v one="${seconds[0]}" -v eleven="${seconds[1]}" \
+      'BEGIN { printf "%-10d %-8d %-10s %.4f\n", 200000, t, "1 and 11", (eleven - one) / 10 }'
+  done
+  echo "Ran task N (F 248 1) with $build/flumo; the runs and their logs are in $runs"
+}
+
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(throughput)
-[ "${sections[0]}" = all ] && sections=(throughput multigrid solvers bedconc sediment surface blocks bedgrid)
+# every function named <name>_section above is a section; `all` runs them in the order written
+known=$(grep -o '^[a-z_]*_section()' "${BASH_SOURCE[0]}" | sed -e 's/_section()$//' -e 's/_/-/g' | tr '\n' ' ')
+[ "${sections[0]}" = all ] && read -r -a sections <<< "$known"
 for section in "${sections[@]}"; do
-  case "$section" in
-    throughput | multigrid | solvers | bedconc | sediment | surface | blocks | bedgrid) "${section}_section" ;;
-    *) echo "Unknown benchmark section '$section'; known: throughput multigrid solvers bedconc sediment surface blocks bedgrid all"; exit 1 ;;
+  case " $known " in
+    *" $section "*) "${section//-/_}_section" ;;
+    *) echo "Unknown benchmark section '$section'; known: ${known}all"; exit 1 ;;
   esac
 done

@@ -21,4 +21,17 @@ grep -E 'Solution converged' boogie.mpi1 | tail -n 1 || true
 echo "Files written: $(ls | tr '\n' ' ')"
 [ -f ParaView3U.vtk ] && echo "Open $run/ParaView3U.vtk in ParaView (File, Open); bed slope B is in degrees"
 echo "Ran examples/channel in $run (exit status $status); its log is $run/boogie.mpi1"
+[ "$status" -eq 0 ] || exit $status
+
+# The sediment case on the flow just computed: task S with the flow held (F 68 2).
+sediment="$build/example-channel-sediment"
+rm -rf "$sediment"
+cp -r "$top/examples/channel_sediment" "$sediment"
+cp "$run/unstruc" "$run/result" "$sediment/"
+cd "$sediment"
+status=0
+"$build/flumo" || status=$?
+echo "Final continuity lines of the sediment case:"
+grep -E '^(Time|Continuity|Total change in bed levels):' boogie.mpi1 | tail -n 3 || echo "  (no continuity line)"
+echo "Ran examples/channel_sediment in $sediment (exit status $status); its log is $sediment/boogie.mpi1"
 exit $status

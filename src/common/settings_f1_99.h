@@ -24,7 +24,7 @@ extern int    FlowDirectionRepair;           // F 7 'E': reverse one face flux o
 extern int    ConcRijnVariant;               // F 7 'B', F 182: van Rijn bed-concentration variant (0)
 extern double F8Value;                       // F 8: written back to control.new only (0.1)
 extern double F9Value;                       // F 9: written back to control.new only (1)
-extern char   SedimentFormula;               // F 10: bed-concentration formula, A E I M R S Y ('R')
+extern char   SedimentFormula;               // F 10: bed-concentration formula, A E I M R S Y, X none ('R')
 extern double SedimentDensity;               // F 11 first value: relative sediment density (2.65)
 extern double CriticalShields;               // F 11 second value: critical Shields parameter, <= 0 from the curve (-0.047)
 extern double F12Value;                      // F 12: written back to control.new only (1)

@@ -76,6 +76,7 @@ double YoungModulus;
 double PoissonRatio;
 double ElasticFactor;
 double LameLambda;
+double DoubleShearModulus;
 int BedStabilityMode;
 int KoominAboveWarning;
 int SecondReferenceGroup;
@@ -251,6 +252,7 @@ void SetDefaultsF200to337()
     PoissonRatio = 0.4;
     ElasticFactor = 6.5e7;
     LameLambda = 0.0;
+    DoubleShearModulus = 0.0;
     BedStabilityMode = 0;
     KoominAboveWarning = 0;
     SecondReferenceGroup = 0;

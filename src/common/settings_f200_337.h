@@ -80,6 +80,7 @@ extern double YoungModulus;                  // F 247: elastic modulus of the be
 extern double PoissonRatio;                  // F 247: Poisson ratio of the bed (0.4)
 extern double ElasticFactor;                 // F 247: E / (nu (1 + nu)) (6.5e7)
 extern double LameLambda;                    // F 247: nu E / ((1 + nu)(1 - 2 nu)) (0)
+extern double DoubleShearModulus;            // F 247: 2 G = E / (1 + nu), set by the bed stresses (0)
 extern int    BedStabilityMode;              // F 248: task N, 1 elastic bed forces, 2 sand slide (0)
 extern int    KoominAboveWarning;            // F 249: 0 logs the lowering of koomin levels (0)
 extern int    SecondReferenceGroup;          // F 250, G 62: group of the second free-surface reference (0)

@@ -81,7 +81,6 @@ void RefuseServicesNotInThisBuild()
     if (NoComponents > 0 &&
         (!Steps.addWaterQualitySources || !Steps.computeEddyViscosity || !Steps.assembleConvectionDiffusionCoefficients))
         refuse("F 50 %d (water-quality components)", NoComponents);
-    if (FlagTSC > 0 && !Tasks.byLetter['S' - 'A']) refuse("F 37 %d (sediment computation)", FlagTSC);
 }
 
 // Face fluxes of the active surfaces; the flux routine threads its own surface loop.

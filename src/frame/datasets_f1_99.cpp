@@ -194,7 +194,7 @@ static const DataSetRow Rows[] = {
     {.letter = 'F', .number = 7, .read = ReadOptionLetters},
     {.letter = 'F', .number = 8, .format = "%lf", .values = {Real(&F8Value, Closed(0, 1))}},
     {.letter = 'F', .number = 9, .format = "%lf", .values = {Real(&F9Value, Closed(0.1, 10))}},
-    {.letter = 'F', .number = 10, .format = " %c", .values = {Letter(&SedimentFormula, "AEIMRSY")}},
+    {.letter = 'F', .number = 10, .format = " %c", .values = {Letter(&SedimentFormula, "AEIMRSXY")}},
     {.letter = 'F', .number = 11, .format = "%lf %lf",
      .values = {Real(&SedimentDensity, Closed(1, 10)), Real(&CriticalShields, AtMost(1))}},
     {.letter = 'F', .number = 12, .format = "%lf", .values = {Real(&F12Value, AboveAtMost(0, 5))}},

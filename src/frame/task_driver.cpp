@@ -24,7 +24,10 @@
 #include "output/result_file.h"
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
+#include "sediment/bed_roughness_geodata.h"
+#include "sediment/bed_stresses.h"
 #include "sediment/suspended_sediment_coefficients.h"
+#include "sediment/utsc.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -37,6 +40,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['E' - 'A'] = WriteCompresFile;
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
+    t.byLetter['K' - 'A'] = ComputeBedRoughness;
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
@@ -50,11 +54,13 @@ TaskServices BuiltInTaskServices()
         return result;
     };
     t.byLetter['R' - 'A'] = readres;
+    t.byLetter['S' - 'A'] = [] { morphology_tsc(); return 0; };
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;
     t.waterSolve = WaterSolve;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
+    t.computeBedStresses = ComputeBedStresses;
     return t;
 }
 

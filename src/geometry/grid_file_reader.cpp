@@ -59,16 +59,14 @@ void LocateEventItems()
     }
 }
 
-// The name of a data file of this process: ".mpi%d" with the block number when F 308 is given,
-// unless F 2 holds 'A'.
+}  // namespace
+
 void DataFileName(char* out, std::size_t n, const char* base)
 {
     if (FileBlockNumber != 0 && UnstrucWithoutBlockSuffix != 1)
         std::snprintf(out, n, "%s.mpi%d", base, FileBlockNumber);
     else std::snprintf(out, n, "%s", base);
 }
-
-}  // namespace
 
 int ReadUnstructure()
 {

@@ -2,6 +2,8 @@
 // koomin, bedrough and bedangle, and the records that only the grid file carries.
 #pragma once
 
+#include <cstddef>
+
 // A join of node (iA, jA) of one block to node (iB, jB) of another; entries 0..NoConnections - 1.
 struct GridConnection {
     int iA, iB, jA, jB;
@@ -21,6 +23,10 @@ struct WQRelease {
 extern WQRelease WQReleases[NoWQReleaseRecords];
 
 extern int iPres2, jPres2;               // column of the second reference cell (G 6, G 62), 0 until found
+
+// The name of a data file of this process: ".mpi%d" with the block number when F 308 is given,
+// unless F 2 holds 'A'.
+void DataFileName(char* out, std::size_t n, const char* base);
 
 // Reads the grid file and its companion files, computes the geometry and the column index.
 // 0 when the grid was read, 1 when the grid file cannot be opened, -1 when the arrays cannot be

@@ -148,7 +148,6 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         {"F 289 4", [] { FillRatioSurfaceMethod = 4; }, 1,
          "Error: F 289 4 (sand slide, ComputeSandSlide) is not available in this build\n"},
         {"F 50", [] { NoComponents = 2; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
-        {"F 37", [] { FlagTSC = 1; }, 1, "Error: F 37 1 (sediment computation) is not available in this build\n"},
         {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
          "Error: The F 1 Q data set in the control file is only used when generating\n"
          "the grid. It is not used when running the program\n\n"},

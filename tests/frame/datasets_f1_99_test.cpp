@@ -17,7 +17,7 @@ TEST_F(DataSetsF1to99, ChecksAcceptTheirRangeAndRefuseTheRestWithTheirMessage)
     const struct { const char* text; bool ok; const char* message = nullptr; } cases[] = {
         {"F 8 1", true}, {"F 8 1.01", false},
         {"F 9 0.1", true}, {"F 9 0.09", false},
-        {"F 10 Y", true}, {"F 10 B", false}, {"F 10 r", false},
+        {"F 10 Y", true}, {"F 10 X", true}, {"F 10 B", false}, {"F 10 r", false},
         {"F 11 10 1", true}, {"F 11 0.9 0", false}, {"F 11 2 1.1", false},
         {"F 12 5", true}, {"F 12 0", false},
         {"F 13 5", true}, {"F 13 5.1", false},

@@ -1,0 +1,192 @@
+// Task S in whole runs: a trench across a straight channel fills with the fine sand that the flow
+// brings, within what settles and with the mass accounted to the last kilogram; and the example
+// channel's sediment case ends with status 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/grid_records.h"
+#include "common/reader_state.h"
+#include "common/run_state.h"
+#include "common/settings.h"
+#include "common/structured_store.h"
+#include "common/unstructured_store.h"
+#include "helpers/reader_fixture.h"
+#include "helpers/run_flumo.h"
+#include "output/result_file.h"
+#include "physics/boundary.h"
+#include "sediment/bed_concentration_rijn.h"
+#include "sediment/sediment_accounts.h"
+
+namespace {
+
+// The channel: 80 columns of 0.25 m along x, two of 0.25 m across, 5 sigma levels; water surface at
+// 0.5 m, bed at 0 except the trench between x = 6 and 13 m (0.2 m deeper, slopes 1:5).
+constexpr int TrenchColumns = 80;
+constexpr int TrenchRows = 2;
+constexpr double TrenchDx = 0.25, TrenchDy = 0.25;
+
+double TrenchBed(double x)
+{
+    if (x <= 6.0 || x >= 13.0) return 0.0;
+    if (x < 7.0) return -0.2 * (x - 6.0);
+    if (x > 12.0) return -0.2 * (13.0 - x);
+    return -0.2;
+}
+
+std::string TrenchGridFile()
+{
+    const int ni = TrenchColumns, nj = TrenchRows, nk = 5;
+    const int cells = ni * nj * nk;
+    const int surfaces = (ni + 1) * nj * nk + ni * (nj + 1) * nk + ni * nj * (nk + 1);
+    const int points = (ni + 1) * (nj + 1) * (nk + 1);
+    char line[256];
+    std::string s;
+    std::snprintf(line, sizeof line, "4 %d %d 1 0 0 0 %d\n", cells, surfaces, points);
+    s += line;
+    std::snprintf(line, sizeof line, "2 %d 2 %d 0 1 %d 0 0 0 1 %d 1 %d 1 %d 0 0.500000 0.500000\n", ni + 1, nj + 1,
+                  nk, cells, surfaces, points);
+    s += line;
+    const double length = ni * TrenchDx;
+    // the inflow group at x = 0 and the outflow group at the end, by the centres of their columns
+    for (const double x : {0.0, length}) {
+        std::snprintf(line, sizeof line, "%d 0 0 1 6 0 %d 0.000000 0.000000\n\n", x == 0.0 ? 1 : 0, nj);
+        s += line;
+        for (int j = 0; j < nj; ++j) {
+            std::snprintf(line, sizeof line, "%f %f\n", x, (j + 0.5) * TrenchDy);
+            s += line;
+        }
+    }
+    for (int g = 3; g <= 9; ++g) s += "1 0 0 1 151 0 0 0.000000 0.000000\n\n";
+    for (int k = 0; k < 10; ++k) s += "0 0 0.000000 \n";
+    for (int i = 1; i <= ni + 1; ++i)
+        for (int j = 1; j <= nj + 1; ++j) {
+            const int bottom = i > 1 && j > 1 ? 1 + nk * ((i - 2) + ni * (j - 2)) : 0;
+            const double x = (i - 1) * TrenchDx;
+            std::snprintf(line, sizeof line, "%d %f 0.500000 %f %f \n", bottom, TrenchBed(x), x,
+                          (j - 1) * TrenchDy);
+            s += line;
+        }
+    return s;
+}
+
+// The example channel's turbulence settings on the trench channel, 0.125 m3/s (0.5 m/s upstream).
+std::string TrenchControl(const std::string& tasks, const std::string& extra)
+{
+    return "T trench across a straight channel\n"
+           "G 1 82 4 6 1\n"
+           "G 3 0.0 0.2 0.4 0.6 0.8 1.0\n"
+           "W 1 50 1 1.0\n"
+           "F 237 1 0.125\n"
+           "F 237 2 0.125\n"
+           "F 16 0.01\n"
+           "F 2 " + tasks + "\n" + extra;
+}
+
+constexpr double FallSpeed = 0.01;       // m/s, fine sand of 0.1 mm
+const char* const SedimentSettings = "S 1 0.0001 0.01\nN 0 1 1.0\nF 37 2\nF 64 30\nF 68 2\nF 33 20.0 5\nK 1 100\n"
+                                     "F 4 0.5 400 0.01\nF 1 D\nM 1 1 0.0\n";
+
+class TrenchRun : public StoreTest {
+protected:
+    std::optional<int> Run(const std::string& control, int (*readR)() = nullptr)
+    {
+        ResetStore();
+        Tasks = BuiltInTaskServices();
+        if (readR) Tasks.byLetter['R' - 'A'] = readR;
+        dir.Write("control", control);
+        dir.Write("unstruc", TrenchGridFile());
+        return ExitCodeOf([] { RunTasks(); });
+    }
+};
+
+double ColumnX(int b) { return (Bkooi[b] - 1.5) * TrenchDx; }
+bool InTrench(int b) { return ColumnX(b) > 6.0 && ColumnX(b) < 13.0; }
+
+// After the flow is read back: the inflow concentration of group 1 is the bed concentration of the
+// upstream reach (the columns at x = 3 m). Uniform over the depth it carries more than the
+// equilibrium profile, so the upstream reach fills slowly too (its adaptation length, h U / w_s, is
+// about 25 m against its 6 m).
+int ReadFlowThenMatchInflow()
+{
+    const int result = readres();
+    CheckBedConcentrationSettings();
+    concRijn();
+    const int b = pointbed[2 + int(3.0 / TrenchDx)][2];
+    InflowConcentration[1].value[1] = Bconc[1][b];
+    return result;
+}
+
+TEST_F(TrenchRun, TrenchFillsWithinWhatSettlesAndTheMassBalances)
+{
+    ASSERT_EQ(std::nullopt, Run(TrenchControl("UWM", ""))) << Log();
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Log();
+    ASSERT_TRUE(dir.Exists("result"));
+
+    ASSERT_EQ(std::nullopt, Run(TrenchControl("URS", SedimentSettings), ReadFlowThenMatchInflow)) << Log();
+    ASSERT_TRUE(Contains(Log(), "Total change in bed levels: ")) << Log();
+    EXPECT_NEAR(100 * 20.0, stime, 1e-9);
+
+    // bed change of the whole run per column, from the quarter-node accumulation of NodePlanes[1]
+    double trenchRise = 0.0, upstreamLargest = 0.0;
+    int trenchColumns = 0;
+    for (int b = 1; b <= NoBedCells; ++b) {
+        const int i = Bkooi[b], j = Bkooj[b];
+        const double rise = 0.25 * (NodePlanes[1][i][j] + NodePlanes[1][i - 1][j] + NodePlanes[1][i][j - 1] +
+                                    NodePlanes[1][i - 1][j - 1]);
+        if (InTrench(b)) {
+            EXPECT_GT(rise, 0.0) << "column " << i;
+            trenchRise += rise;
+            ++trenchColumns;
+            // the last step: the bed rises, by at most what settles at the bottom cell
+            const double settles = FallSpeed * conc[1][Bcellt[b]] / SolidFraction;
+            EXPECT_GT(Bedmove[b] / TimeStep, 0.0) << "column " << i;
+            EXPECT_LE(Bedmove[b] / TimeStep, settles * (1.0 + 1e-9)) << "column " << i;
+        } else if (ColumnX(b) > 1.0 && ColumnX(b) < 5.0) {
+            upstreamLargest = std::max(upstreamLargest, std::fabs(rise));
+        }
+    }
+    ASSERT_GT(trenchColumns, 20);
+    trenchRise /= trenchColumns;
+    EXPECT_GT(trenchRise, upstreamLargest) << trenchRise << " " << upstreamLargest;   // 5.7e-4 against 4.5e-4 m
+
+    // mass: what came in and did not leave is in suspension or in the bed. The flow read back
+    // carries the continuity defect of its convergence limit, which the concentration equation
+    // turns into a small source (6e-6 of the inflow over the run).
+    const double in = InflowMass;
+    ASSERT_GT(in, 0.0);
+    EXPECT_NEAR(in - OutflowMass - SuspendedMass2[1], BedChangeMass, 1e-5 * in);
+    const double d1 = InflowMassSize[1] - OutflowMassSize[1] - SuspendedMass2[1] - BedLayerMassChange[1];
+    const double d2 = InflowMassSize[1] - OutflowMassSize[1] - SuspendedMass2[1] - BedChangeSize[1] * SedimentDensity;
+    EXPECT_LT(std::fabs(d1), 1e-5 * in);
+    EXPECT_LT(std::fabs(d2), 1e-5 * in);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ExampleFile(const char* example, const char* name)
+{
+    return ReadWholeFile(std::filesystem::path(FLUMO_EXAMPLES) / example / name);
+}
+
+TEST(MorphologyProgram, ExampleSedimentCaseEndsWithStatusZero)
+{
+    const std::string unstruc = ExampleFile("channel", "unstruc");
+    const FlumoRun flow = RunFlumo({{"control", ExampleFile("channel", "control")}, {"unstruc", unstruc}});
+    ASSERT_EQ(0, flow.status) << flow.File("boogie.mpi1");
+    const FlumoRun run = RunFlumo({{"control", ExampleFile("channel_sediment", "control")},
+                                   {"unstruc", unstruc},
+                                   {"result", flow.File("result")}});
+    EXPECT_EQ(0, run.status) << run.File("boogie.mpi1");
+    const std::string log = run.File("boogie.mpi1");
+    EXPECT_NE(std::string::npos, log.find("Time: 200.000000 seconds\n"));
+    EXPECT_NE(std::string::npos, log.find("Total change in bed levels: "));
+}
+
+}  // namespace
