@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
+#include "bench_dir.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/store.h"
@@ -21,16 +21,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: flumo_bench_bed_grid_update dir\n");
-        return 2;
-    }
-    std::error_code ec;
-    std::filesystem::current_path(argv[1], ec);
-    if (ec) {
-        std::fprintf(stderr, "flumo_bench_bed_grid_update: cannot work in %s\n", argv[1]);
-        return 1;
-    }
+    if (const int status = EnterBenchDir(argc, argv, "flumo_bench_bed_grid_update")) return status;
     ResetStore();
     TimeStep = 1.0;                                      // transient: the old-value arrays exist
     const BoxChannel box{.ni = 500, .nj = 20, .nk = 20, .length = 250.0, .width = 10.0, .depth = 0.5};

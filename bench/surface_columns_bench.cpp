@@ -6,8 +6,8 @@
 #include <omp.h>
 
 #include <cstdio>
-#include <filesystem>
 
+#include "bench_dir.h"
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/store.h"
@@ -18,16 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: flumo_bench_surface_columns dir\n");
-        return 2;
-    }
-    std::error_code ec;
-    std::filesystem::current_path(argv[1], ec);
-    if (ec) {
-        std::fprintf(stderr, "flumo_bench_surface_columns: cannot work in %s\n", argv[1]);
-        return 1;
-    }
+    if (const int status = EnterBenchDir(argc, argv, "flumo_bench_surface_columns")) return status;
     ResetStore();
     const BoxChannel box{.ni = 500, .nj = 100, .nk = 20, .length = 250.0, .width = 50.0, .depth = 0.5};
     BuildBoxChannel(box);

@@ -27,6 +27,8 @@
 #   bedstress   task N with F 248 1 (elastic bed stresses) on the 200,000-cell channel, one thread
 #               and eight: seconds per pass of K 1, from runs of 1 and 11 passes (reading the grid
 #               cancels out)
+#   slide       ComputeSandSlide (task N with F 248 2) on an inclined porous block of 100,000
+#               columns, seconds per call
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -306,6 +308,14 @@ bedstress_section() {
       'BEGIN { printf "%-10d %-8d %-10s %.4f\n", 200000, t, "1 and 11", (eleven - one) / 10 }'
   done
   echo "Ran task N (F 248 1) with $build/flumo; the runs and their logs are in $runs"
+}
+
+slide_section() {
+  build_targets slide flumo_bench_sand_slide
+  local dir
+  dir=$(scratch_dir bench-slide)
+  "$build/bench/flumo_bench_sand_slide" "$dir"
+  echo "Ran the sand slide benchmark; its logs are in $dir"
 }
 
 sections=("$@")

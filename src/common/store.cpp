@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/bed_stability_state.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/sediment_totals.h"
@@ -23,6 +24,7 @@ void ResetStore()
     ReleaseGeodataArrays();
     ResetGridWorkState();
     ClearReaderState();
+    ResetBedStabilityState();
     ClearInterfaceBuffers();
     ProcessRank = 0;
     ProcessCount = 1;

@@ -21,6 +21,7 @@
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
+#include "sediment/sand_slide.h"
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
@@ -45,6 +46,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.capBlockPressure = CapBlockPressure;
+    s.computeSandSlide = ComputeSandSlide;
     s.writeResults = WriteResults;
     s.writeTimeo = WriteTimeo;
     s.writeCompresFile = WriteCompresFile;

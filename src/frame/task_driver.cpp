@@ -26,6 +26,8 @@
 #include "sediment/bed_concentration_rijn.h"
 #include "sediment/bed_roughness_geodata.h"
 #include "sediment/bed_stresses.h"
+#include "sediment/groundwater.h"
+#include "sediment/sand_slide.h"
 #include "sediment/suspended_sediment_coefficients.h"
 #include "sediment/utsc.h"
 
@@ -41,6 +43,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['K' - 'A'] = ComputeBedRoughness;
+    t.byLetter['G' - 'A'] = [] { ComputeGroundwater(); return 0; };
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();
         if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
@@ -61,6 +64,7 @@ TaskServices BuiltInTaskServices()
     t.waterSolve = WaterSolve;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     t.computeBedStresses = ComputeBedStresses;
+    t.computeSandSlide = [] { ComputeSandSlide(); return 0; };
     return t;
 }
 

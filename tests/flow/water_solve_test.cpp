@@ -145,8 +145,6 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
          "Error: F 36 50 (water-level equation, UpdateSurfaceLevels) is not available in this build\n"},
         {"G 6", [] { ReferenceCell = 5; }, 1,
          "Error: G 6 5 (fixed-lid level update, UpdateFreeSurface) is not available in this build\n"},
-        {"F 289 4", [] { FillRatioSurfaceMethod = 4; }, 1,
-         "Error: F 289 4 (sand slide, ComputeSandSlide) is not available in this build\n"},
         {"F 50", [] { NoComponents = 2; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
         {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
          "Error: The F 1 Q data set in the control file is only used when generating\n"
@@ -169,6 +167,22 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
     });
     EXPECT_EQ(-1001, Solve());
     EXPECT_TRUE(EndsWith(Log(), "Error: the flow step SolveVelocityComponents is not available in this build\n"));
+}
+
+// F 289 4: the sand slide runs before the momentum step of the first inner iteration of each
+// outer iteration.
+TEST_F(FlowDriver, SandSlideRunsInTheFirstInnerIterationOfEachOuterOne)
+{
+    static std::vector<std::size_t> slides;
+    slides.clear();
+    Fresh({}, [] {
+        FillRatioSurfaceMethod = 4;
+        iterGlobalMax = 3;
+        InnerIterations = 2;
+        Steps.computeSandSlide = [] { slides.push_back(Script.calls.size()); };
+    });
+    EXPECT_EQ(1, Solve());
+    EXPECT_EQ((std::vector<std::size_t>{0, 2, 4}), slides);
 }
 
 TEST_F(FlowDriver, EndOfRunResetsTheRunStateOrWritesTheBlockResults)

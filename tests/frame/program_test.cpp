@@ -22,7 +22,7 @@ TEST(Program, ExitStatusTellsSuccessFromFailure)
         {"P 0\n", 255, "Error in boogie file: data set P 0 does not exist\n\n"},
         {"G 1 3 300 11 1\n", 1, "Input error for G 1 in control"},
         {"F 7 F\n", 255, "Error for F 7 data set in control file\n"},
-        {"F 2 K\n", 1, "is not available in this build\n"},
+        {"F 2 L\n", 1, "is not available in this build\n"},
         {"F 2 S\n", 248, "Error in input data: it is necessary to specify the grain size distribution\n"},
     };
     for (const auto& k : cases) {
@@ -46,7 +46,7 @@ TEST(Program, EveryProcessWritesItsOwnLog)
 TEST(Program, TaskXEndsEveryProcessWithStatusZero)
 {
     EXPECT_EQ(0, RunFlumo({{"control", "F 2 XW\n"}}, 2).status);
-    const FlumoRun failed = RunFlumo({{"control", "F 2 K\n"}}, 2);
+    const FlumoRun failed = RunFlumo({{"control", "F 2 L\n"}}, 2);
     EXPECT_NE(0, failed.status);
     EXPECT_TRUE(Contains(failed.File("boogie.mpi1") + failed.File("boogie.mpi2"), "is not available in this build\n"));
     // an entry error of task S ends both processes

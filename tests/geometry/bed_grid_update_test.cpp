@@ -206,6 +206,26 @@ TEST_F(BedGridUpdate, ByLinesPlacesDepositionThenDeepThenShallowErosion)
     EXPECT_EQ((std::vector<int>{3, 2, 4}), CornerCalls);
 }
 
+// F 266 1 runs the bank check once after the corner distribution; F 266 0 leaves it out.
+TEST_F(BedGridUpdate, BankCheckRunsAfterTheCornersWithF266)
+{
+    static std::vector<double> seen;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Build(1, 1);
+        seen.clear();
+        BankStabilityMode = mode;
+        Bedmove[Bed(1, 1)] = 0.1;
+        BedServices.ComputeBankStability = [] { seen.push_back(Level(2, 2)); };
+        UpdateBedGridPoints();
+        ASSERT_EQ(size_t(mode), seen.size());
+        if (mode == 1) {
+            EXPECT_NEAR(0.1, seen[0], 1e-12);   // the corners have moved already
+        }
+    }
+    EXPECT_EQ(&::ComputeBankStability, BedUpdateServices{}.ComputeBankStability);
+}
+
 TEST_F(BedGridUpdate, SedimentRoutinesNotInThisBuildAreRefused)
 {
     const struct {
@@ -213,7 +233,8 @@ TEST_F(BedGridUpdate, SedimentRoutinesNotInThisBuildAreRefused)
         std::function<void()> run;
         const char* routine;
     } cases[] = {
-        {[] { BankStabilityMode = 1; }, UpdateBedGridPoints, "(ComputeBankStability) is not available in this build"},
+        {[] { BankStabilityMode = 1; BedServices.ComputeBankStability = nullptr; }, UpdateBedGridPoints,
+         "(ComputeBankStability) is not available in this build"},
         {[] { CoarseGridLevels = 1; Iter = 1; }, UpdateBedGridPoints, "(RebuildColumnBlock) is not available"},
         {[] { LowerEdgeBed = 1; BedServices.LowerBedAtBlockEdges = nullptr; }, UpdateBedGridPointsAveraged,
          "(LowerBedAtBlockEdges) is not available"},
