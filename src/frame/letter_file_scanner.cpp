@@ -285,12 +285,12 @@ int LineOfPosition(std::FILE* f)
     return line;
 }
 
-void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code)
+void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code, int line)
 {
     FatalExit(code, nullptr,
               "Error in the '%s' file, line %d: '%s' is not a number that can be read, accepted are finite"
               " numbers within %g in magnitude (whole numbers where an integer stands)\n",
-              file, LineOfPosition(f), text, MaxInputMagnitude);
+              file, line > 0 ? line : LineOfPosition(f), text, MaxInputMagnitude);
 }
 
 bool IsNonFiniteWord(const char* word)
@@ -299,7 +299,7 @@ bool IsNonFiniteWord(const char* word)
     return strcasecmp(letters, "nan") == 0 || strcasecmp(letters, "inf") == 0 || strcasecmp(letters, "infinity") == 0;
 }
 
-void RefuseNonFiniteWord(std::FILE* f, const char* file, int code)
+void RefuseNonFiniteWord(std::FILE* f, const char* file, int code, int line)
 {
     const long pos = std::ftell(f);
     if (pos < 0) return;
@@ -313,7 +313,7 @@ void RefuseNonFiniteWord(std::FILE* f, const char* file, int code)
     if (IsNonFiniteWord(word)) {
         std::fseek(f, pos, SEEK_SET);
         in.Unget(SkipSpace(in));
-        RefuseFileValue(f, file, word, code);
+        RefuseFileValue(f, file, word, code, line);
     }
     std::fseek(f, pos, SEEK_SET);
 }
@@ -327,21 +327,21 @@ static bool WholeNumberText(const char* text)
     return end != text && *end == '\0';
 }
 
-bool ReadFileReal(std::FILE* f, const char* file, double& v, int code)
+bool ReadFileReal(std::FILE* f, const char* file, double& v, int code, int line)
 {
     char text[65] = "";
     const ScanOutcome o = ScanNumber(f, v, &text);
-    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code);
+    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code, line);
     const bool sign = o == ScanOutcome::Refused && (std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0);
-    if (o == ScanOutcome::None || sign) RefuseNonFiniteWord(f, file, code);   // nan, inf, -inf
+    if (o == ScanOutcome::None || sign) RefuseNonFiniteWord(f, file, code, line);   // nan, inf, -inf
     return o == ScanOutcome::Read;
 }
 
-bool ReadFileInt(std::FILE* f, const char* file, int& v, int code)
+bool ReadFileInt(std::FILE* f, const char* file, int& v, int code, int line)
 {
     char text[65] = "";
     const ScanOutcome o = ScanInt32(f, v, &text);
-    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code);
-    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code);
+    if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code, line);
+    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code, line);
     return o == ScanOutcome::Read;
 }

@@ -60,21 +60,22 @@ int LineOfPosition(std::FILE* f);
 
 // The refusal of a number that a reader's setting cannot hold: the message names the file, its
 // line, the value and the limit, and the run ends with `code`.
-[[noreturn]] void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code = 1);
+// `line` above 0 names the line where `f` is not the file itself (a line read into memory).
+[[noreturn]] void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code = 1, int line = 0);
 
 // True for the words nan, inf and infinity in any case, optionally signed.
 bool IsNonFiniteWord(const char* word);
 
 // Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
 // there are refused as values that are not finite; other text stays unread.
-void RefuseNonFiniteWord(std::FILE* f, const char* file, int code = 1);
+void RefuseNonFiniteWord(std::FILE* f, const char* file, int code = 1, int line = 0);
 
 // One number of an input file named `file`: a whole number that cannot be held (not finite, beyond
 // 1e30, beyond 32 bits, a fraction for an integer) and the words nan and inf end the run with
 // RefuseFileValue and `code`; false when other text or the end of the file stands there (it stays
 // unread) or a started number ("-", "1e") that is consumed.
-bool ReadFileReal(std::FILE* f, const char* file, double& v, int code = 1);
-bool ReadFileInt(std::FILE* f, const char* file, int& v, int code = 1);
+bool ReadFileReal(std::FILE* f, const char* file, double& v, int code = 1, int line = 0);
+bool ReadFileInt(std::FILE* f, const char* file, int& v, int code = 1, int line = 0);
 
 // ScanFormatted on an input file named `file`: a refused number ends the run with RefuseFileValue.
 template <class... T>

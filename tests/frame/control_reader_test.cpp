@@ -198,10 +198,15 @@ TEST_F(ControlReader, ShortDataSetLeavesTheNextDataSetToBeRead)
         ResetStore();
         ASSERT_FALSE(ReadControl(k.text)) << Log();
         EXPECT_EQ(1.5, LValues[0]);
-        if (std::strcmp(k.what, "N") == 0) EXPECT_EQ(0.25, GrainFraction[0][1]);
-        if (std::strcmp(k.what, "I") == 0)
+        if (std::strcmp(k.what, "N") == 0) {
+            EXPECT_EQ(0.25, GrainFraction[0][1]);
+        }
+        if (std::strcmp(k.what, "I") == 0) {
             EXPECT_NE(std::string::npos, Log().find("Warning, the values on the I data set"));
-        if (std::strcmp(k.what, "T") == 0) EXPECT_NE(nullptr, std::strstr(Title + 1, "INFlow and NaN test"));
+        }
+        if (std::strcmp(k.what, "T") == 0) {
+            EXPECT_NE(nullptr, std::strstr(Title + 1, "INFlow and NaN test"));
+        }
     }
 }
 

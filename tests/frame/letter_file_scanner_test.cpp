@@ -90,7 +90,9 @@ TEST(LetterFileScanner, IntegersAreCheckedAgainstTheirType)
         SCOPED_TRACE(k.word);
         long long v = 0;
         EXPECT_EQ(k.outcome, ParseInteger64(k.word, v, INT_MIN, INT_MAX));
-        if (k.outcome == ScanOutcome::Read) EXPECT_EQ(k.value, v);
+        if (k.outcome == ScanOutcome::Read) {
+            EXPECT_EQ(k.value, v);
+        }
     }
     double x = 0;
     EXPECT_EQ(ScanOutcome::Refused, ParseNumber("-1e308", x));
