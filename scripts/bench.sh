@@ -29,6 +29,8 @@
 #               cancels out)
 #   slide       ComputeSandSlide (task N with F 248 2) on an inclined porous block of 100,000
 #               columns, seconds per call
+#   wq          task C with five water-quality components on the 200,000-cell channel in a frozen
+#               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -316,6 +318,14 @@ slide_section() {
   dir=$(scratch_dir bench-slide)
   "$build/bench/flumo_bench_sand_slide" "$dir"
   echo "Ran the sand slide benchmark; its logs are in $dir"
+}
+
+wq_section() {
+  build_targets wq flumo_bench_water_quality
+  local dir
+  dir=$(scratch_dir bench-wq)
+  "$build/bench/flumo_bench_water_quality" "$dir"
+  echo "Ran the water-quality task C benchmark; its log is $dir/boogie.mpi1"
 }
 
 sections=("$@")

@@ -22,6 +22,7 @@
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
 #include "sediment/sand_slide.h"
+#include "sediment/water_quality_sources.h"
 #include "solver/convection_diffusion.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
@@ -45,6 +46,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeContinuityDefect = ComputeContinuityDefect;
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
+    s.addWaterQualitySources = AddWaterQualitySources;
     s.capBlockPressure = CapBlockPressure;
     s.computeSandSlide = ComputeSandSlide;
     s.writeResults = WriteResults;

@@ -341,7 +341,7 @@ void InitializeSolverParameters()
     ResidualNorm[4] = n.continuity;
     if (firstStart) std::fill(Fflux, Fflux + std::max(NoSurfaces, 0) + 1, 0.0);
 
-    SetInitialProfiles();
+    if (firstStart) SetInitialProfiles();   // later calls keep the transported components
     SetRoughness(firstStart);
     if (PressureStatisticsMode > 0 && firstStart) ClearPressureStatistics();
 }

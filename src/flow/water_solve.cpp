@@ -89,15 +89,6 @@ void ComputeActiveFluxes()
     Need(Steps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
 }
 
-// timeo starts empty; the name carries no block number, so rank 0 alone creates it.
-void CreateEmptyTimeo()
-{
-    if (!WritesFile(false, "timeo")) return;
-    FILE* f = std::fopen("timeo", "w");
-    if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
-    std::fclose(f);
-}
-
 void StartOfCall()
 {
     DefMaxCell = 0;
@@ -265,30 +256,6 @@ bool CorrectPressure(int j)
     return true;
 }
 
-// Cap := the sum of the neighbour coefficients (with the second neighbours of a second-order
-// scheme and the lists of non-conforming sides); Csource := 0.
-void SetCentralFromNeighbours(bool secondOrder)
-{
-    const bool second = secondOrder && Caee && Caww && Cann && Cass && Catt && Cabb;
-    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
-                       CasList;
-    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
-    const int first = FirstCell, last = LastCell, slots = NoLevels;
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) {
-        double a = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
-        if (second) a += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
-        if (lists) {
-            for (int m = 0; m < std::min(CnoE[c], slots); ++m) a += CaeList[c][m] + (secondLists ? CaeeList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoW[c], slots); ++m) a += CawList[c][m] + (secondLists ? CawwList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoN[c], slots); ++m) a += CanList[c][m] + (secondLists ? CannList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoS[c], slots); ++m) a += CasList[c][m] + (secondLists ? CassList[c][m] : 0.0);
-        }
-        Cap[c] = a;
-        Csource[c] = 0.0;
-    }
-}
-
 // Cells of a nested block take the flow of their parent cell. Sequential: a parent can itself
 // be a nested cell that this loop rewrites.
 void TakeParentFlow()
@@ -322,7 +289,7 @@ void SolveWaterQualityComponents(int j)
     const bool transient = Transient() && Ccomp_old;
     const double perVolume = 1000.0 / TimeStep;          // kg/(m3 s) of the time term
     for (int k = 0; k < NoComponents; ++k) {
-        SetCentralFromNeighbours(ConvectionScheme[8] == 1);
+        SetCentralFromNeighbours(FirstCell, LastCell, ConvectionScheme[8] == 1);
         Equation = 8 + k;
         if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
         Need(Steps.addWaterQualitySources, "AddWaterQualitySources")();
@@ -493,6 +460,36 @@ int EndOfRun()
 }
 
 }  // namespace
+
+void CreateEmptyTimeo()
+{
+    if (!WritesFile(false, "timeo")) return;
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
+    std::fclose(f);
+}
+
+void SetCentralFromNeighbours(int first, int last, bool secondOrder)
+{
+    const bool second = secondOrder && Caee && Caww && Cann && Cass && Catt && Cabb;
+    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
+                       CasList;
+    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
+    const int slots = NoLevels;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        double a = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+        if (second) a += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
+        if (lists) {
+            for (int m = 0; m < std::min(CnoE[c], slots); ++m) a += CaeList[c][m] + (secondLists ? CaeeList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoW[c], slots); ++m) a += CawList[c][m] + (secondLists ? CawwList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoN[c], slots); ++m) a += CanList[c][m] + (secondLists ? CannList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoS[c], slots); ++m) a += CasList[c][m] + (secondLists ? CassList[c][m] : 0.0);
+        }
+        Cap[c] = a;
+        Csource[c] = 0.0;
+    }
+}
 
 bool IsIterationMultiple(int iter, int n) { return std::fabs(std::fmod(double(iter), double(n))) < 0.001; }
 

@@ -33,5 +33,13 @@ int WaterSolve();
 // the step calls this right after its continuity defect to take CinvAp back (no-op otherwise).
 void UndoSimplecExchange();
 
+// timeo starts empty; its name carries no block number, so rank 0 alone creates it (-3 when it
+// cannot be created).
+void CreateEmptyTimeo();
+
+// Cap := the sum of the neighbour coefficients that SolveEquation uses (with the second neighbours
+// of a second-order scheme and the lists of non-conforming sides), Csource := 0, on first..last.
+void SetCentralFromNeighbours(int first, int last, bool secondOrder);
+
 // Clears the state kept between calls (tests; a new process starts so).
 void ResetFlowDriverState();

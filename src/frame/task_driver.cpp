@@ -30,6 +30,7 @@
 #include "sediment/sand_slide.h"
 #include "sediment/suspended_sediment_coefficients.h"
 #include "sediment/utsc.h"
+#include "sediment/water_quality_transport.h"
 
 TaskServices Tasks = BuiltInTaskServices();
 
@@ -39,6 +40,7 @@ TaskServices BuiltInTaskServices()
     t.allocateUnstructuredArrays = AllocateUnstructuredArrays;
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
+    t.byLetter['C' - 'A'] = [] { ComputeComponents(); return 0; };
     t.byLetter['E' - 'A'] = WriteCompresFile;
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;

@@ -207,4 +207,26 @@ TEST_F(FlowSetup, TemperatureProfileIsLinearInsideAndTakesTheNearestEndOutside)
     }
 }
 
+// The temperature and component profiles are initial fields: a later set-up (a restart, the next
+// time step of a transient or morphological run) keeps the transported values.
+TEST_F(FlowSetup, ProfilesApplyOnAFirstStartOnly)
+{
+    for (int initialised : {0, 1}) {
+        SCOPED_TRACE(initialised);
+        Fresh([] { NoComponents = 2; });
+        TemperatureComponent = 1;
+        NoTemperatureProfilePoints = 1;
+        TemperatureProfile[0][0] = 1.0, TemperatureProfile[0][1] = 7.0;
+        NoComponentProfiles = 1;
+        ComponentProfileIndex[0] = 1;
+        ComponentProfileCount[0] = 1;
+        ComponentProfiles[0][0][0] = 1.0, ComponentProfiles[0][0][1] = 3.0;
+        for (int c = 1; c <= NoCells; ++c) Ccomp[0][c] = Ccomp[1][c] = 15.0;
+        FlowInitialised = initialised;
+        InitializeSolverParameters();
+        EXPECT_EQ(initialised ? 15.0 : 7.0, Ccomp[0][1]);
+        EXPECT_EQ(initialised ? 15.0 : 3.0, Ccomp[1][2]);
+    }
+}
+
 }  // namespace

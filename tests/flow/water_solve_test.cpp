@@ -145,7 +145,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
          "Error: F 36 50 (water-level equation, UpdateSurfaceLevels) is not available in this build\n"},
         {"G 6", [] { ReferenceCell = 5; }, 1,
          "Error: G 6 5 (fixed-lid level update, UpdateFreeSurface) is not available in this build\n"},
-        {"F 50", [] { NoComponents = 2; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
+        {"F 50", [] { NoComponents = 2; Steps.addWaterQualitySources = nullptr; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
         {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
          "Error: The F 1 Q data set in the control file is only used when generating\n"
          "the grid. It is not used when running the program\n\n"},
