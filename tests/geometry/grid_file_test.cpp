@@ -626,6 +626,21 @@ TEST(GridFileRun, CellCountAtTheCapacityEndsWithStatus251)
     EXPECT_TRUE(Contains(run.File("boogie.mpi1"), "the allocated arrays are smaller than the"));
 }
 
+// Task U of a whole run refuses a grid file whose cells and surfaces disagree: status 251 and the
+// line with the two numbers in the log, before any later task runs.
+TEST(GridFileRun, InconsistentCrossReferencesEndTheRunInTaskU)
+{
+    Lines lines = SplitLines(Fixture("unstruc_v3_two_columns"));
+    lines[19].replace(16, 1, "7");       // cell 1 names surface 7, which lies between cells 0 and 2
+    const FlumoRun run = RunFlumo({{"control", SmallGrid + "F 2 UH\n"}, {"unstruc", JoinLines(lines)}});
+    EXPECT_EQ(251, run.status);
+    EXPECT_TRUE(Contains(run.File("boogie.mpi1"),
+                         "Error in the 'unstruc' file, line 20 (cells): cell 1 names surface 7, whose cells are 0 "
+                         "and 2\n"))
+        << run.File("boogie.mpi1");
+    EXPECT_EQ(JoinLines(lines), run.File("unstruc"));   // task H never ran
+}
+
 // Two blocks: the first process writes unstruc.dry, the second its own grid as unstruc.mpi2.dry.
 TEST(GridFileRun, SecondProcessWritesItsOwnDryFile)
 {
