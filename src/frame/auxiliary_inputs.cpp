@@ -11,6 +11,7 @@
 #include "common/reader_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 namespace {
@@ -37,8 +38,7 @@ void ReadGeodataLevelRange()
     if (!f) return;
     double top = -1e20, bottom = 1e20, x, y, z;
     long records = 0;
-    while (std::fscanf(f.get(), "E %lf %lf %lf\n", &x, &y, &z) == 3) {
-        if (!std::isfinite(z)) continue;  // "inf" or "nan" gives no level
+    while (ScanFileValues(f.get(), "geodata", "E %lf %lf %lf\n", &x, &y, &z) == 3) {
         top = std::max(top, z);
         bottom = std::min(bottom, z);
         ++records;
@@ -65,7 +65,7 @@ void ReadCyclicFile()
     for (int k = 1; k <= NoLevels; ++k) {
         long level = 0;
         double v[3] = {};
-        const int n = std::fscanf(f.get(), "%ld %lf %lf %lf\n", &level, &v[0], &v[1], &v[2]);
+        const int n = ScanFileValues(f.get(), "cyclic", "%ld %lf %lf %lf\n", &level, &v[0], &v[1], &v[2]);
         if (n < 1) break;
         if (k > MaxCyclicLevel)
             FatalExit(1, nullptr,
@@ -89,7 +89,7 @@ void ReadInflowFile()
     }
     long lines = 0, i, j;
     char letter;
-    while (std::fscanf(f.get(), "%c %ld %ld", &letter, &i, &j) == 3) {
+    while (ScanFileValues(f.get(), "inflow", "%c %ld %ld", &letter, &i, &j) == 3) {
         if (letter != 'D') FatalExit(-8, nullptr, "Error in reading inflow file, the D data set has to be used\n");
         if (i > MaxInflowPoint || j > MaxInflowLevel)
             FatalExit(-2, nullptr, "Error in reading inflow file, too large indexes in inflow file: %ld %ld\n", i, j);
@@ -99,7 +99,7 @@ void ReadInflowFile()
                       " (accepted 0 to %d and 0 to %d)\n",
                       i, j, MaxInflowPoint, MaxInflowLevel);
         double v[5];
-        if (std::fscanf(f.get(), "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
+        if (ScanFileValues(f.get(), "inflow", "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
             FatalExit(-3, nullptr,
                       "Error in reading inflow file for line: %ld %ld\n"
                       "Note that five floating point numbers must be given\n",
@@ -120,7 +120,7 @@ void ReadInflowFile()
 static void ReadInspaceFlag(FILE* f)
 {
     long flag = 0;
-    if (std::fscanf(f, "%ld", &flag) != 1 || flag <= 0 || flag > INT_MAX)
+    if (ScanFileValues(f, "inspace", "%ld", &flag) != 1 || flag <= 0 || flag > INT_MAX)
         FatalExit(-8, nullptr, "Error in reading the inspace file, the A data set has to be used with an integer\n");
     InspaceFlag = int(flag);
 }
@@ -130,7 +130,7 @@ static void ReadInspaceFlag(FILE* f)
 static long ReadInspaceSize(FILE* f)
 {
     long size = 0;
-    if (std::fscanf(f, "%ld", &size) != 1 || size < 1 || size > NoSizes) return 0;
+    if (ScanFileValues(f, "inspace", "%ld", &size) != 1 || size < 1 || size > NoSizes) return 0;
     return size > MaxInspaceSize ? -1 : size;
 }
 
@@ -138,7 +138,7 @@ static long ReadInspaceSize(FILE* f)
 static int ReadInspaceCoefficients(FILE* f, double* row)
 {
     for (int m = 1; m <= InspaceValues; ++m)
-        if (std::fscanf(f, "%lf ", &row[m]) != 1) return m;
+        if (ScanFileValues(f, "inspace", "%lf ", &row[m]) != 1) return m;
     return 0;
 }
 
@@ -168,7 +168,7 @@ static bool ReadInspaceTime(FILE* f)
         FatalExit(-9, nullptr,
                   "Error in reading inspace file, the T data set has to be used together with the F 294 data set\n");
     double t;
-    if (std::fscanf(f, "%lf", &t) != 1) return false;
+    if (ScanFileValues(f, "inspace", "%lf", &t) != 1) return false;
     const int n = NoInspaceTimes + 1;
     if (NoInspaceTimes > 0 && t < InspaceTimes[NoInspaceTimes])
         FatalExit(-11, nullptr, "Error in reading inspace file, time steps has to increase for time step %d\n", n);

@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "frame/control_checks.h"
 #include "frame/control_datasets.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 void (*BDataSetReader)(FILE* control) = ReadBDataSet;
@@ -29,6 +30,14 @@ void DataSetContext::Fail() const
 {
     if (row.message) FatalExit(row.code, nullptr, "%s", row.message);
     FatalExit(row.code, nullptr, "Error for %c %d in control", row.letter, number);
+}
+
+int DataSetContext::ScanValues(const char* format, void* const* targets, int count) const
+{
+    bool refused = false;
+    const int n = ScanFormatted(file, format, targets, count, refused);
+    if (refused) Fail();
+    return n;
 }
 
 bool IsFirstPassLetter(int c)
@@ -74,36 +83,15 @@ static bool ValueAccepted(const DataSetValue& v)
     }
 }
 
-// The row's format with every "%d" read as "%ld", so that an integer beyond 32 bits is seen
-// instead of wrapping into the accepted range.
-static void WidenIntegerConversions(const char* format, char* out, std::size_t size)
-{
-    std::size_t k = 0;
-    for (const char* f = format; *f && k + 2 < size; ++f) {
-        out[k++] = *f;
-        if (f[0] == '%' && f[1] == 'd') out[k++] = 'l';
-    }
-    out[k] = '\0';
-}
-
-// The generic read: all values at once with the row's format, then the count and range checks.
+// The generic read: all values at once with the row's format, each number by the scanner (an
+// integer beyond 32 bits or a real beyond 1e30 is refused, never wrapped or stored), then the
+// count and range checks.
 static void ReadGenericDataSet(DataSetContext& ctx)
 {
     const DataSetRow& row = ctx.row;
-    char format[256];
-    WidenIntegerConversions(row.format, format, sizeof format);
-    long wide[MaxDataSetValues] = {};
     void* p[MaxDataSetValues];
-    for (int i = 0; i < MaxDataSetValues; ++i)
-        p[i] = row.values[i].type == 'd' ? static_cast<void*>(&wide[i]) : row.values[i].target;
-    const int n = std::fscanf(ctx.file, format, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
-                              p[11]);
-    ctx.valuesRead = n < 0 ? 0 : n;
-    for (int i = 0; i < ctx.valuesRead && i < MaxDataSetValues; ++i) {
-        if (row.values[i].type != 'd') continue;
-        if (wide[i] < INT_MIN || wide[i] > INT_MAX) ctx.Fail();
-        *static_cast<int*>(row.values[i].target) = int(wide[i]);
-    }
+    for (int i = 0; i < MaxDataSetValues; ++i) p[i] = row.values[i].target;
+    ctx.valuesRead = ctx.ScanValues(row.format, p, MaxDataSetValues);
     if (ctx.valuesRead < row.count) ctx.Fail();
     for (const DataSetValue& v : row.values)
         if (v.target && !ValueAccepted(v)) ctx.Fail();
@@ -120,7 +108,7 @@ static void CheckDataSetNumber(char letter, int number)
 // The number after a data-set letter; false when no integer follows (the letter is comment text).
 static bool ReadDataSetNumber(FILE* f, char letter, int& number)
 {
-    if (std::fscanf(f, " %d", &number) != 1) return false;
+    if (ScanInt32(f, number) != ScanOutcome::Read) return false;
     if (std::strchr("HKPW", letter)) {   // their format " %d " also swallows the white space after
         int c;
         while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {}

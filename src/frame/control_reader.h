@@ -64,6 +64,15 @@ struct DataSetContext {
     int number;                          // the number read after the letter
     int valuesRead;                      // values that the generic read stored
     [[noreturn]] void Fail() const;      // the row's message and exit code
+    // Values read with a scanf-like format by the number scanner, returning the count stored as
+    // fscanf does; a number its target cannot hold (beyond 32 bits, 1e30, not finite) fails the row.
+    template <class... T>
+    int Scan(const char* format, T*... targets) const
+    {
+        void* const p[] = {static_cast<void*>(targets)...};
+        return ScanValues(format, p, int(sizeof...(T)));
+    }
+    int ScanValues(const char* format, void* const* targets, int count) const;
 };
 
 // Characters of the data set read one at a time into buffer[first..last], stopping after the

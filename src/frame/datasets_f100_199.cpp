@@ -53,10 +53,10 @@ static void CheckRefineRange(DataSetContext& ctx)
 static void ReadCohesion(DataSetContext& ctx)
 {
     int index = 0;
-    if (std::fscanf(ctx.file, "%d", &index) != 1 || index < 1 || index > 20)
+    if (ctx.Scan("%d", &index) != 1 || index < 1 || index > 20)
         FatalExit(1, nullptr, "Error for F 131 in control - index\n");
     double cohesion = -1.0;
-    if (std::fscanf(ctx.file, "%lf", &cohesion) != 1 || !AtLeast(0).Holds(cohesion))
+    if (ctx.Scan("%lf", &cohesion) != 1 || !AtLeast(0).Holds(cohesion))
         FatalExit(1, nullptr, "Error for F 131 in control - negative cohesion\n");
     Cohesion[index] = cohesion;
 }
@@ -65,7 +65,7 @@ static void ReadCohesion(DataSetContext& ctx)
 static void ReadSideUplus(DataSetContext& ctx)
 {
     WallUplusSide = WallUplusBed;
-    if (std::fscanf(ctx.file, "%lf", &WallUplusSide) != 1 || !AtLeast(0).Holds(WallUplusSide))
+    if (ctx.Scan("%lf", &WallUplusSide) != 1 || !AtLeast(0).Holds(WallUplusSide))
         FatalExit(1, nullptr, "Error for F 139 in control, 2nd. parameter\n");
 }
 

@@ -34,7 +34,7 @@ static void ReadTaskLetters(DataSetContext& ctx)
 static void ReadAngleSine(DataSetContext& ctx)
 {
     double angle = 0.0;
-    ctx.valuesRead = std::fscanf(ctx.file, "%lf", &angle) == 1 ? 1 : 0;
+    ctx.valuesRead = ctx.Scan("%lf", &angle) == 1 ? 1 : 0;
     if (ctx.valuesRead == 1) F5AngleSine = std::sin(3.1415926535897 * angle / 180.0);
 }
 
@@ -104,7 +104,7 @@ static void UseNonErodibleLevel(DataSetContext& ctx)
 // F 47: the search range follows when it can be read.
 static void ReadOptionalSearchRange(DataSetContext& ctx)
 {
-    if (ctx.valuesRead == 1 && std::fscanf(ctx.file, "%lf", &GeodataSearchRange) == 1) ctx.valuesRead = 2;
+    if (ctx.valuesRead == 1 && ctx.Scan("%lf", &GeodataSearchRange) == 1) ctx.valuesRead = 2;
 }
 
 // F 51 and F 80: a Coriolis parameter switches the Coriolis sources on.
@@ -122,7 +122,7 @@ static void CheckWindDirection(DataSetContext& ctx)
 // F 58: ten values, more than one row holds.
 static void ReadGridCornerOptions(DataSetContext& ctx)
 {
-    const int n = std::fscanf(ctx.file, "%d %d %d %d %lf %lf %lf %lf %lf %lf", &F58Integer1, &F58Integer2,
+    const int n = ctx.Scan("%d %d %d %d %lf %lf %lf %lf %lf %lf", &F58Integer1, &F58Integer2,
                               &F58Integer3, &SurfaceCornerInterpolation, &F58Value5, &F58Value6, &F58Value7,
                               &F58Value8, &F58Value9, &F58Value10);
     ctx.valuesRead = n < 0 ? 0 : n;

@@ -26,7 +26,7 @@ static double EntryReal;
 static void ReadResidualNorms(DataSetContext& ctx)
 {
     if (TurbulenceScaleMode != 2) return;
-    const int n = std::fscanf(ctx.file, " %lf %lf", &MomentumResidualNorm, &ContinuityResidualNorm);
+    const int n = ctx.Scan(" %lf %lf", &MomentumResidualNorm, &ContinuityResidualNorm);
     if (n < 2 || !AtLeast(0).Holds(MomentumResidualNorm) || !AtLeast(0).Holds(ContinuityResidualNorm)) ctx.Fail();
 }
 
@@ -45,7 +45,7 @@ static void SetThreadCount(DataSetContext&)
 // F 218: the cell is optional and is 0 when it cannot be read.
 static void ReadBugtrapCell(DataSetContext& ctx)
 {
-    if (std::fscanf(ctx.file, "%d", &BugtrapCell) != 1) BugtrapCell = 0;
+    if (ctx.Scan("%d", &BugtrapCell) != 1) BugtrapCell = 0;
 }
 
 // F 235: the corner-cell modes other than 1, 5, 10 and 21 are not safe under threads.
@@ -126,7 +126,7 @@ static void CheckThreadSwitches(DataSetContext& ctx)
 static void ReadRatingFactors(DataSetContext& ctx)
 {
     if (DischargeRatingMode != 6) return;
-    const int n = std::fscanf(ctx.file, "%lf %lf", &RatingLowerFactor, &RatingUpperFactor);
+    const int n = ctx.Scan("%lf %lf", &RatingLowerFactor, &RatingUpperFactor);
     if (n < 2 || !AtLeast(0).Holds(RatingLowerFactor) || !(RatingLowerFactor <= RatingUpperFactor))
         FatalExit(1, nullptr, "Error for F 287 6 in control\n");
 }
@@ -178,7 +178,7 @@ static void StoreOutletPressureFlag(DataSetContext& ctx)
 static void ReadOutputSwitches(DataSetContext& ctx)
 {
     int n = 0;
-    for (int v; n < OutputSwitchesRead && std::fscanf(ctx.file, "%d", &v) == 1 && v >= 0 && v <= 99; ++n)
+    for (int v; n < OutputSwitchesRead && ctx.Scan("%d", &v) == 1 && v >= 0 && v <= 99; ++n)
         OutputSwitches[n] = v;
     AppendToLog("Have read %d integers from the F 329 data set\n", n);
 }
@@ -191,7 +191,7 @@ static void ReadBlockGroupDischarge(DataSetContext& ctx)
                                "when preceded by an F 308 (MPI) data set\n\n");
     int block = 0, group = 0;
     double discharge = 0.0;
-    if (std::fscanf(ctx.file, "%d %d %lf", &block, &group, &discharge) < 3)
+    if (ctx.Scan("%d %d %lf", &block, &group, &discharge) < 3)
         FatalExit(1, nullptr, "Error for F 337 in control: have not read three numbers\n");
     if (group < 1 || group > MaxGroupIndex)
         FatalExit(1, nullptr, "Error for F 337 in control: 2nd integer not between 1 and 9\n");

@@ -1,5 +1,7 @@
 // Control data sets G: grid sizes, levels, free-surface reference, record tables of regions and
 // initial values, output variables, block passes, the division among processes and thread switches.
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 
@@ -35,7 +37,7 @@ static void ReadVerticalDistribution(DataSetContext& ctx)
 {
     if (NoLevels >= ZdistribLength) RefuseCount(ctx.row.message, "levels", NoLevels, ZdistribLength - 1);
     for (int k = 1; k <= NoLevels; ++k) {
-        if (std::fscanf(ctx.file, "%lf", &zdistrib[k]) != 1) ctx.Fail();
+        if (ctx.Scan("%lf", &zdistrib[k]) != 1) ctx.Fail();
         if (!(zdistrib[k] >= (k == 1 ? 0.0 : zdistrib[k - 1]))) ctx.Fail();
     }
 }
@@ -44,7 +46,7 @@ static void ReadVerticalDistribution(DataSetContext& ctx)
 static void ReadSizeValues(DataSetContext& ctx)
 {
     if (NoSizes > G5ValuesLength - 1) ctx.Fail();
-    for (int s = 1; s <= NoSizes; ++s) std::fscanf(ctx.file, "%lf", &G5Values[s]);
+    for (int s = 1; s <= NoSizes; ++s) ctx.Scan("%lf", &G5Values[s]);
 }
 
 static bool G5IndexesAccepted(int i, int j, int k)
@@ -99,7 +101,7 @@ static void ReadG7Record(DataSetContext& ctx)
     G7Record& r = G7Records[++NoG7Records];
     int* n = r.integers;
     double* v = r.values;
-    std::fscanf(ctx.file, "%d %d %d %d %d %d %d %d  %lf %lf %lf %lf", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5],
+    ctx.Scan("%d %d %d %d %d %d %d %d  %lf %lf %lf %lf", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5],
                 &n[6], &n[7], &v[0], &v[1], &v[2], &v[3]);
 }
 
@@ -121,10 +123,10 @@ static void ReadRegionValues(DataSetContext& ctx)
 {
     if (NoRegionValues >= MaxRegionValues - 1) RefuseRecord(ctx.number, MaxRegionValues - 1);
     RegionValueRecord& r = RegionValues[++NoRegionValues];
-    std::fscanf(ctx.file, "%d%d%d%d%d%d", &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
-    std::fscanf(ctx.file, "%lf", &r.value1);
+    ctx.Scan("%d%d%d%d%d%d", &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
+    ctx.Scan("%lf", &r.value1);
     if (ctx.number == 10) r.value2 = 2.0;
-    else std::fscanf(ctx.file, "%lf", &r.value2);
+    else ctx.Scan("%lf", &r.value2);
     if (!BoxAccepted(r.i1, r.i2, r.j1, r.j2, r.k1, r.k2))
         FatalExit(1, nullptr, "Input error for G %d in control", ctx.number);
 }
@@ -136,10 +138,10 @@ static void ReadGroupSedimentInflow(DataSetContext& ctx)
     if (NoSizes >= G12SizeSlots)
         RefuseCount("Input error for G 12 in control", "sediment sizes", NoSizes, G12SizeSlots - 1);
     GroupSedimentInflowRecord& r = GroupSedimentInflow[++NoGroupSedimentInflow];
-    std::fscanf(ctx.file, "%d", &r.group);
+    ctx.Scan("%d", &r.group);
     if (!Within(r.group, 1, 9)) FatalExit(1, nullptr, "Input error for G 12, first parameter, in control");
     for (int s = 1; s <= NoSizes; ++s) {
-        std::fscanf(ctx.file, "%lf", &r.conc[s]);
+        ctx.Scan("%lf", &r.conc[s]);
         if (!Closed(0, 1).Holds(r.conc[s])) FatalExit(1, nullptr, "Input error for G 12, concentration, in control");
     }
 }
@@ -154,7 +156,7 @@ static void ReadBlockingRegion(DataSetContext& ctx)
 {
     if (NoBlockingRegions >= MaxBlockingRegions - 1) RefuseRecord(13, MaxBlockingRegions - 1);
     BlockingRegion& r = BlockingRegions[++NoBlockingRegions];
-    std::fscanf(ctx.file, "%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
+    ctx.Scan("%d%d%d%d%d%d%d", &r.type, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2);
     if (!BlockingRegionAccepted(r)) ctx.Fail();
 }
 
@@ -163,7 +165,7 @@ static void ReadG14Record(DataSetContext& ctx)
 {
     if (NoG14Records >= MaxG14Records - 1) RefuseRecord(14, MaxG14Records - 1);
     G14Record& r = G14Records[++NoG14Records];
-    std::fscanf(ctx.file, "%d%d%d%d", &r.side, &r.i, &r.j, &r.k);
+    ctx.Scan("%d%d%d%d", &r.side, &r.i, &r.j, &r.k);
     if (!Within(r.side, 1, 6) || !Within(r.i, 2, NoGridLinesI + 1LL) || !Within(r.j, 2, NoGridLinesJ + 1LL) ||
         !Within(r.k, 2, NoLevels + 1LL))
         ctx.Fail();
@@ -174,7 +176,7 @@ static void ReadInitialValues(DataSetContext& ctx)
 {
     if (NoInitialValues >= MaxInitialValues - 1) FatalExit(-2, nullptr, "Increase array for G 18 and recompile\n");
     InitialValueRecord& r = InitialValues[++NoInitialValues];
-    std::fscanf(ctx.file, "%lf %lf %lf %lf %lf %lf\n", &r.u, &r.v, &r.w, &r.p, &r.k, &r.epsilon);
+    ctx.Scan("%lf %lf %lf %lf %lf %lf\n", &r.u, &r.v, &r.w, &r.p, &r.k, &r.epsilon);
 }
 
 static bool OutputVariableFits(const OutputVariable& v)
@@ -192,7 +194,7 @@ static void ReadOutputVariables(DataSetContext& ctx)
         int c = ' ';
         for (int n = 0; n < 10 && (c == ' ' || c == '\t'); ++n) c = std::fgetc(ctx.file);
         v.letter = char(c);
-        if (std::fscanf(ctx.file, "%d %d", &v.level, &v.size) != 2 || !OutputVariableFits(v))
+        if (ctx.Scan("%d %d", &v.level, &v.size) != 2 || !OutputVariableFits(v))
             FatalExit(1, nullptr, "Error in G 24 data set, variable no. %d\n", i);
         if (v.letter == 'N' && FlagTSC != 3)
             AppendToLog("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
@@ -203,7 +205,7 @@ static void ReadOutputVariables(DataSetContext& ctx)
 static void ReadBlockPasses(DataSetContext& ctx)
 {
     for (int k = 1; k <= NoBlockPassEntries; ++k) {
-        std::fscanf(ctx.file, "%d", &BlockPass[k]);
+        ctx.Scan("%d", &BlockPass[k]);
         if (!Within(BlockPass[k], 0, 20)) FatalExit(1, nullptr, "Error for integer no. %d on G 25 data set\n", k + 1);
     }
 }
@@ -212,7 +214,7 @@ static void ReadBlockPasses(DataSetContext& ctx)
 static void ReadFreeSurfaceBlocks(DataSetContext& ctx)
 {
     for (int b = 1; b <= NoFreeSurfaceBlockEntries; ++b)
-        if (std::fscanf(ctx.file, "%d", &FreeSurfaceBlocks[b]) != 1 || !Within(FreeSurfaceBlocks[b], 0, 10))
+        if (ctx.Scan("%d", &FreeSurfaceBlocks[b]) != 1 || !Within(FreeSurfaceBlocks[b], 0, 10))
             FatalExit(1, nullptr, "Error after reading %d integer in the G 26 data set\n", b + 1);
 }
 
@@ -227,7 +229,7 @@ static void ReadDivisionLines(DataSetContext& ctx)
     if (n > DivisionMPILength - 1)
         FatalExit(-1, nullptr, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
     for (int k = 1; k <= n; ++k) {
-        if (std::fscanf(ctx.file, "%d", &divisionMPI[k]) != 1)
+        if (ctx.Scan("%d", &divisionMPI[k]) != 1)
             FatalExit(-1, nullptr, "Error for G 27 data set: only %d integers are present."
                                    "Required number of integers are %d\n\n", k - 1, n);
         if (k > 1 && divisionMPI[k] < divisionMPI[k - 1])
@@ -240,7 +242,7 @@ static void ReadDivisionLines(DataSetContext& ctx)
 static void ReadTemperatureProfile(DataSetContext& ctx)
 {
     for (int p = 0; p < NoTemperatureProfilePoints; ++p)
-        std::fscanf(ctx.file, " %lf %lf", &TemperatureProfile[p][0], &TemperatureProfile[p][1]);
+        ctx.Scan(" %lf %lf", &TemperatureProfile[p][0], &TemperatureProfile[p][1]);
 }
 
 // G 41: a new profile (entries 0..9) of a water-quality component below NoComponents in force.
@@ -249,12 +251,12 @@ static void ReadComponentProfile(DataSetContext& ctx)
     if (NoComponentProfiles >= MaxComponentProfiles)
         FatalExit(1, nullptr, "Input error for G 41 in control - too many data sets");
     const int p = NoComponentProfiles;
-    std::fscanf(ctx.file, "%d %d", &ComponentProfileIndex[p], &ComponentProfileCount[p]);
+    ctx.Scan("%d %d", &ComponentProfileIndex[p], &ComponentProfileCount[p]);
     if (!Within(ComponentProfileIndex[p], 0, NoComponents - 1) ||
         !Within(ComponentProfileCount[p], 1, MaxComponentProfilePoints - 1))
         ctx.Fail();
     for (int q = 0; q < ComponentProfileCount[p]; ++q)
-        std::fscanf(ctx.file, " %lf %lf", &ComponentProfiles[p][q][0], &ComponentProfiles[p][q][1]);
+        ctx.Scan(" %lf %lf", &ComponentProfiles[p][q][0], &ComponentProfiles[p][q][1]);
     ++NoComponentProfiles;
 }
 
@@ -262,17 +264,35 @@ static void ReadComponentProfile(DataSetContext& ctx)
 static void ReadG42Pair(DataSetContext& ctx)
 {
     if (NoG42Pairs >= MaxG42Pairs) FatalExit(1, nullptr, "Too many G 42 data sets\n");
-    std::fscanf(ctx.file, "%d %d", &G42Pairs[NoG42Pairs][0], &G42Pairs[NoG42Pairs][1]);
+    ctx.Scan("%d %d", &G42Pairs[NoG42Pairs][0], &G42Pairs[NoG42Pairs][1]);
     ++NoG42Pairs;
 }
 
-// G 50: ten thread switches 0 to 2; one that cannot be read or lies outside is reported and
-// reading goes on.
+// G 50: ten thread switches 0 to 2; one that cannot be read or lies outside is refused.
 static void ReadThreadSwitches(DataSetContext& ctx)
 {
-    for (int i = 0; i < 10; ++i)
-        if (std::fscanf(ctx.file, "%d", &ThreadSwitches[i]) != 1 || !Within(ThreadSwitches[i], 0, 2))
-            AppendToLog("Error for G 50 data set in control file\nInteger no. %d = %d\n", i, ThreadSwitches[i]);
+    for (int i = 0; i < 10; ++i) {
+        int v = ThreadSwitches[i];
+        if (ctx.Scan("%d", &v) != 1 || !Within(v, 0, 2))
+            FatalExit(1, nullptr, "Error for G 50 data set in control file\nInteger no. %d = %d\n", i, v);
+        ThreadSwitches[i] = v;
+    }
+}
+
+// G 1: sizes whose structured arrays can be addressed, refused before anything is allocated.
+static void CheckAddressableSizes(DataSetContext&)
+{
+    constexpr int MaxSize = INT_MAX / 4;
+    const long long sizes[3] = {NoGridLinesI, NoGridLinesJ, NoLevels};
+    std::size_t product = sizeof(double) * std::size_t(NoSizes + 2);
+    bool fits = true;
+    for (long long n : sizes)
+        fits = fits && n <= MaxSize && !__builtin_mul_overflow(product, std::size_t(n + 2), &product);
+    if (!fits)
+        FatalExit(1, nullptr,
+                  "Input error for G 1 in control\nSizes %d %d %d: each at most %d, their product with the "
+                  "level count within %zu bytes\n",
+                  NoGridLinesI, NoGridLinesJ, NoLevels, MaxSize, std::size_t(-1));
 }
 
 // Checks against sizes that a later G 1, F 50, F 65 or F 79 can change, repeated with the final ones.
@@ -296,7 +316,7 @@ static const DataSetRow Rows[] = {
     {.letter = 'G', .number = 1, .format = "%d%d%d%d",
      .values = {Int(&NoGridLinesI, Above(3)), Int(&NoGridLinesJ, Above(3)), Int(&NoLevels, Above(1)),
                 Int(&NoSizes, Closed(0, 50))},
-     .message = "Input error for G 1 in control"},
+     .message = "Input error for G 1 in control", .after = CheckAddressableSizes},
     {.letter = 'G', .number = 2, .format = "%d%d%d%d",
      .values = {Int(&SubrangeI1, Above(1)), Int(&SubrangeI2), Int(&SubrangeJ1, Above(1)), Int(&SubrangeJ2)},
      .message = "Input error for G 2 in control", .after = CheckSubrange},
@@ -333,7 +353,7 @@ static const DataSetRow Rows[] = {
      .message = "Input error for G 40 in control", .after = ReadTemperatureProfile},
     {.letter = 'G', .number = 41, .message = "Input error for G 41 in control", .read = ReadComponentProfile},
     {.letter = 'G', .number = 42, .read = ReadG42Pair},
-    {.letter = 'G', .number = 50, .read = ReadThreadSwitches},
+    {.letter = 'G', .number = 50, .message = "Error for G 50 data set in control file\n", .read = ReadThreadSwitches},
     {.letter = 'G', .number = 62, .format = "%d %d %d %d %lf %lf\n",
      .values = {Int(&ReferenceCell), Int(&ReferenceCell2), Int(&ReferenceGroup), Int(&SecondReferenceGroup),
                 Real(&PointLevelRelaxation), Real(&LevelUpdateResidual)},

@@ -9,6 +9,7 @@
 
 #include "common/settings.h"
 #include "frame/control_datasets.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 // Tables that these data sets fill by index hold every entry they can name.
@@ -22,13 +23,16 @@ constexpr int MaxAttractionRecordsUsed = 199;   // W 7: records 1..199 of Attrac
 static bool Within(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
 // One integer after optional white space; false when none can be read (v unchanged). An integer
-// beyond 32 bits becomes the nearest 32-bit bound, so that it fails its range test instead of
-// wrapping into range.
-static bool ScanInt(FILE* f, int& v)
+// beyond 32 bits, or a number that is no integer ("1e30", "3.5"), becomes the nearest 32-bit
+// bound, so that it fails its range test instead of wrapping into range.
+static bool ScanDataSetInt(FILE* f, int& v)
 {
-    long w = 0;
-    if (std::fscanf(f, "%ld", &w) != 1) return false;
-    v = int(std::clamp<long>(w, INT_MIN, INT_MAX));
+    long long w = 0;
+    char text[65] = "";
+    const ScanOutcome o = ScanInteger(f, w, LLONG_MIN, LLONG_MAX, &text);
+    if (o == ScanOutcome::None) return false;
+    if (o == ScanOutcome::Refused) w = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
+    v = int(std::clamp<long long>(w, INT_MIN, INT_MAX));
     return true;
 }
 
@@ -37,7 +41,7 @@ static int ScanInts(FILE* f, std::initializer_list<int*> targets)
 {
     int n = 0;
     for (int* p : targets) {
-        if (!ScanInt(f, *p)) break;
+        if (!ScanDataSetInt(f, *p)) break;
         ++n;
     }
     return n;
@@ -65,14 +69,14 @@ static void ReadHTable(DataSetContext& ctx)
     if (!Within(n, 0, MaxHTables - 1)) return;
     HTable& t = HTables[n];
     int count = t.count;
-    ScanInt(ctx.file, count);
+    ScanDataSetInt(ctx.file, count);
     if (count > MaxHTableEntries)
         FatalExit(1, nullptr, "Input error for H %d in control\nData points must not exceed 20\n", n);
     if (count < 0) FatalExit(1, nullptr, "Input error for H %d in control\n", n);
     t.count = count;
     for (int e = 0; e < count; ++e) {
         HTableEntry& entry = t.entries[e];
-        std::fscanf(ctx.file, "%lf", &entry.value);
+        ctx.Scan("%lf", &entry.value);
         ScanInts(ctx.file, {&entry.code1, &entry.code2});
         if (!Within(entry.code1, 0, 16) || !Within(entry.code2, 0, 16))
             FatalExit(1, nullptr, "Input error for H %d in control\n", n);
@@ -86,7 +90,7 @@ static void ReadInflowConcI(DataSetContext& ctx)
     if (!Within(size, 0, std::min(NoSizes, MaxSizeSlots - 1))) ctx.Fail();
     AppendToLog("Warning, the values on the I data set in the control file are not used in FLUMO 2\n"
                 "Use the timei file or the M data set instead\n\n");
-    std::fscanf(ctx.file, " %lf ", &InflowConcI[size]);
+    ctx.Scan(" %lf ", &InflowConcI[size]);
 }
 
 // L: count values into LValues 0..count - 1, read over the old list.
@@ -95,7 +99,7 @@ static void ReadLValues(DataSetContext& ctx)
     if (!Within(ctx.number, 0, MaxLValues))
         FatalExit(1, nullptr, "Input error for L in control\nCount %d lies outside 0 to %d\n", ctx.number, MaxLValues);
     NoLValues = ctx.number;
-    for (int v = 0; v < NoLValues; ++v) std::fscanf(ctx.file, "%lf", &LValues[v]);
+    for (int v = 0; v < NoLValues; ++v) ctx.Scan("%lf", &LValues[v]);
 }
 
 // M: one inflow concentration of a discharge group, entry n being sediment size n or water-quality
@@ -106,14 +110,14 @@ static void ReadInflowConcentration(DataSetContext& ctx)
     if (!Within(group, 1, MaxInflowConcentrationGroups - 1))
         FatalExit(1, nullptr, "Error for M %d data set\nFirst integer must be between 1 and 9\n", group);
     int index = -1;
-    ScanInt(ctx.file, index);
+    ScanDataSetInt(ctx.file, index);
     if (index < 0 || !(index < NoComponents || index <= NoSizes) || index >= InflowConcentrationSlots)
         FatalExit(1, nullptr,
                   "Error for M %d %d data set\n"
                   "Second integer less than zero, or larger than what is given on F 50 data set\n",
                   group, index);
     double value = 0.0;
-    if (std::fscanf(ctx.file, "%lf", &value) != 1) FatalExit(1, nullptr, "Error for M %d %d data set\n", group, index);
+    if (ctx.Scan("%lf", &value) != 1) FatalExit(1, nullptr, "Error for M %d %d data set\n", group, index);
     InflowConcentration[group].value[index] = value;
     InflowConcentration[group].order[index] = NoMDataSets++;
 }
@@ -125,9 +129,9 @@ static void ReadGrainFraction(DataSetContext& ctx)
 {
     const int distribution = ctx.number;
     int size = 0;
-    ScanInt(ctx.file, size);
+    ScanDataSetInt(ctx.file, size);
     double fraction = Within(size, 1, MaxSizeSlots - 1) ? GrainFraction[0][size] : 0.0;
-    std::fscanf(ctx.file, " %lf", &fraction);
+    ctx.Scan(" %lf", &fraction);
     if (distribution > 0) {
         AppendToLog("Input error for N data set in control file: in FLUMO 2 there is only\n"
                     "one grain size distribution for the N data sets, and it has number 0.\n"
@@ -161,7 +165,7 @@ static void ReadPItems(DataSetContext& ctx)
     int* items = ctx.number == 12 ? P12Items : P13Items;
     const int count = ctx.number == 12 ? NoP12Items : NoP13Items;
     for (int k = 1; k <= count; ++k)
-        if (!ScanInt(ctx.file, items[k]) || !Within(items[k], 1, 10000))
+        if (!ScanDataSetInt(ctx.file, items[k]) || !Within(items[k], 1, 10000))
             FatalExit(1, nullptr, "Error 2 reading P %d data set\n", ctx.number);
 }
 
@@ -178,7 +182,7 @@ static void ReadGrainSize(DataSetContext& ctx)
         FatalExit(1, nullptr, "Input error for S in control: incorrect first integer\n");
     double diameter = 0.0, velocity = 0.0;
     const Range accepted = Closed(0, 1000000);
-    if (std::fscanf(ctx.file, " %lf %lf", &diameter, &velocity) != 2 || !accepted.Holds(diameter) ||
+    if (ctx.Scan(" %lf %lf", &diameter, &velocity) != 2 || !accepted.Holds(diameter) ||
         !accepted.Holds(velocity))
         FatalExit(1, nullptr, "Input error for S in control in second or third float for i=%d\n", size);
     if (size >= 2 && diameter > GrainSize[size - 1])
@@ -202,7 +206,7 @@ static void MarkW1Read(DataSetContext&) { W1Read = 1; }
 static void ReadW2Lines(DataSetContext& ctx)
 {
     for (int k = 1; k <= NoW2Lines; ++k) {
-        ScanInt(ctx.file, W2Lines[k]);
+        ScanDataSetInt(ctx.file, W2Lines[k]);
         if (!Within(W2Lines[k], std::max(1, W2Lines[k - 1]), NoGridLinesI)) ctx.Fail();
     }
 }
@@ -255,7 +259,7 @@ static void ReadAttractionRecord(DataSetContext& ctx)
     const int no = NoAttractionRecords + 1;
     if (no > MaxAttractionRecordsUsed) FatalExit(1, nullptr, "Error, too many W 7 data sets\n");
     if (!AttractionFits(a)) FatalExit(1, nullptr, "Integer error, for data set W 7, %d\n", no);
-    std::fscanf(ctx.file, " %lf %lf", &a.value1, &a.value2);
+    ctx.Scan(" %lf %lf", &a.value1, &a.value2);
     AttractionRecords[no] = a;
     NoAttractionRecords = no;
 }

@@ -6,6 +6,7 @@
 
 #include "common/settings.h"
 #include "frame/control_datasets.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 constexpr int MaxQType = 10000;
@@ -73,9 +74,9 @@ static void ReadProcessRecord(FILE* f, const QProcessType& p, int component)
     if (QProcessNo >= MaxQProcesses) RefuseValues(p.type, component);
     QProcessRecord r = {};
     for (int i = 0; i < p.comps; ++i)
-        if (std::fscanf(f, "%d", &r.comp[i]) != 1) RefuseValues(p.type, component);
+        if (ScanInt32(f, r.comp[i]) != ScanOutcome::Read) RefuseValues(p.type, component);
     for (int i = 0; i < p.coefs; ++i)
-        if (std::fscanf(f, "%lf", &r.coef[i]) != 1) RefuseValues(p.type, component);
+        if (ScanNumber(f, r.coef[i]) != ScanOutcome::Read) RefuseValues(p.type, component);
     for (int i = 0; i < p.comps; ++i)
         if (!IsComponent(r.comp[i])) RefuseValues(p.type, component);
     r.component = component;
@@ -89,7 +90,7 @@ static void ReadQDataSet(DataSetContext& ctx)
 {
     const int type = ctx.number;
     int component = -1;
-    const bool haveComponent = std::fscanf(ctx.file, "%d", &component) == 1;
+    const bool haveComponent = ctx.Scan("%d", &component) == 1;
     if (type < 0 || type > MaxQType || !haveComponent || !IsComponent(component)) RefuseType(type);
     if (type == 0) {
         ReadComponentName(ctx.file, component);

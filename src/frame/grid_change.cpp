@@ -8,6 +8,7 @@
 
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 namespace {
@@ -26,14 +27,14 @@ constexpr int MaxZPercentages = 28;      // percentages one Z data set can carry
 void ApplyZDataSet(FILE* f)
 {
     int i1, i2, j1, j2;
-    if (std::fscanf(f, "%d%d%d%d", &i1, &i2, &j1, &j2) != 4) RefuseZ();
+    if (!(ScanInt(f, i1) && ScanInt(f, i2) && ScanInt(f, j1) && ScanInt(f, j2))) RefuseZ();
     if (!(2 <= i1 && i1 <= i2 && i2 <= NoGridLinesI && 2 <= j1 && j1 <= j2 && j2 <= NoGridLinesJ)) RefuseZ();
     if (NoLevels > MaxZPercentages) FatalExit(2, nullptr, "Increase array size in osiio2, line 388\n");
 
     double p[MaxZPercentages + 1];
     double previous = 0.0;
     for (int k = 1; k <= NoLevels; ++k) {
-        if (std::fscanf(f, "%lf", &p[k]) != 1) RefuseZ();
+        if (!ScanReal(f, p[k])) RefuseZ();
         if (!(p[k] >= previous && p[k] <= 100.0)) RefuseZ();
         previous = p[k];
     }
@@ -51,9 +52,9 @@ void ApplyZDataSet(FILE* f)
 void ReadPDataSet(FILE* f)
 {
     int number;
-    if (std::fscanf(f, " %d ", &number) != 1 || number != 3) return;
+    if (!ScanInt(f, number) || number != 3) return;
     int v[4];
-    if (std::fscanf(f, "%d%d%d%d", &v[0], &v[1], &v[2], &v[3]) != 4 || v[0] <= 0 || v[1] < 0 ||
+    if (!(ScanInt(f, v[0]) && ScanInt(f, v[1]) && ScanInt(f, v[2]) && ScanInt(f, v[3])) || v[0] <= 0 || v[1] < 0 ||
         v[1] > NoGridLinesJ + 1 || v[2] < 1 || v[2] > NoLevels + 1 || v[3] < 0 || v[3] > NoSizes)
         FatalExit(1, nullptr, "Input error for P 3 in control");
     P3Integer1 = v[0];

@@ -46,8 +46,10 @@ struct TimeiReading {
 
     void Fail(int c) { code = c; }
     void FailAtOnce(int c) { code = c; stop = true; }
-    bool Real(double& v) { return ScanReal(f, v); }
-    bool Int(int& v) { return ScanInt(f, v); }
+    // A number that stands there but cannot be held (not finite, beyond 1e30, beyond 32 bits) and
+    // the words nan and inf end the run naming the line; other text fails the data set.
+    bool Real(double& v) { return ReadFileReal(f, "timei", v); }
+    bool Int(int& v) { return ReadFileInt(f, "timei", v); }
     // n numbers into v[0..n-1]; false at the first that cannot be read.
     bool Reals(double* v, int n)
     {

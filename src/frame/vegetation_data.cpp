@@ -68,10 +68,13 @@ int BedCellOfColumn(int i, int j)
     return (b >= 1 && b <= NoBedCells) ? b : 0;
 }
 
+bool VegReal(std::FILE* f, double& v) { return ReadFileReal(f, "vegdata", v); }
+bool VegInt(std::FILE* f, int& v) { return ReadFileInt(f, "vegdata", v); }
+
 // The column indices of an A, V or C data set, which must lie on the structured grid.
 void ReadColumn(std::FILE* f, char letter, int& i, int& j)
 {
-    if (!ScanInt(f, i) || !ScanInt(f, j))
+    if (!VegInt(f, i) || !VegInt(f, j))
         FatalExit(-4, nullptr, "Error in Vegdata file: the %c data set does not give its column indices i and j\n",
                   letter);
     State.lastI = i;
@@ -88,7 +91,7 @@ void ReadTime(std::FILE* f)
         FatalExit(-4, nullptr, "Error in Vegdata file: number of time steps is larger than what is given on the "
                                "F 201 data set\n");
     double time = 0.0;
-    if (!ScanReal(f, time))
+    if (!VegReal(f, time))
         FatalExit(-8, nullptr, "Error in Vegdata file: the time of T data set %d could not be read\n",
                   State.timeSteps + 1);
     VegTimes[State.timeSteps++] = time;
@@ -97,7 +100,7 @@ void ReadTime(std::FILE* f)
 void ReadSizes(std::FILE* f)
 {
     int v = 0, l = 0, t = 0;
-    const bool read = ScanInt(f, v) && ScanInt(f, l) && ScanInt(f, t);
+    const bool read = VegInt(f, v) && VegInt(f, l) && VegInt(f, t);
     if (!read || v != NoVegVariables || l != NoVegLevels || t != NoVegTimes)
         FailInBoogie(-5, "Error in Vegdata file: U data set does not correspond with F 201 data set in control file\n");
     State.uSeen = true;
@@ -120,10 +123,10 @@ void ReadColumnLevels(std::FILE* f, char letter)
     ReadColumn(f, letter, i, j);
     double level[MaxVegLevels] = {}, value[MaxVegLevels] = {};
     int n = 0;
-    while (n < NoVegLevels && ScanReal(f, level[n])) ++n;
+    while (n < NoVegLevels && VegReal(f, level[n])) ++n;
     if (n < NoVegLevels) ColumnError(0, i, j, "Have not read sufficient number of levels\n");
     n = 0;
-    while (n < NoVegLevels && ScanReal(f, value[n])) ++n;
+    while (n < NoVegLevels && VegReal(f, value[n])) ++n;
     if (n < NoVegLevels) ColumnError(-8, i, j, "Have not read sufficient number of vegparam values\n");
     for (int l = 1; l < NoVegLevels; ++l) {
         if (level[l] - level[l - 1] > 1e-10) continue;
@@ -152,7 +155,7 @@ void ReadColumnTable(std::FILE* f)
     for (int v = 0; v <= NoVegVariables; ++v)
         for (int l = 0; l < NoVegLevels; ++l) {
             double x = 0.0;
-            if (!ScanReal(f, x)) {
+            if (!VegReal(f, x)) {
                 char text[160];
                 std::snprintf(text, sizeof text, "Error in Vegdata file, line i=%d, j=%d, timestep=%d, var=%d, level=%d\n",
                               i, j, t, v, l);

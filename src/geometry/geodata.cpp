@@ -16,6 +16,7 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/table_alloc.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 
 double* GeodataX = nullptr;
@@ -79,7 +80,7 @@ int CountGeodataPoints(FILE* f, const char* name)
     double x, y, z;
     for (int c; (c = std::fgetc(f)) != EOF && c != 'Z';) {
         if (c != 'E') continue;
-        if (std::fscanf(f, " %lf %lf %lf", &x, &y, &z) != 3) break;
+        if (ScanFileValues(f, name, " %lf %lf %lf", &x, &y, &z) != 3) break;
         if (n >= MaxGeodataPoints)
             FatalExit(1, " Reading geodata", "Error in %s: more than %d points, the point arrays hold at most %d\n",
                       name, MaxGeodataPoints, MaxGeodataPoints);
@@ -112,7 +113,7 @@ double AllocateGeodataArrays(int n)
 void ReadGeodataBox(FILE* f)
 {
     double box[4];
-    if (std::fscanf(f, "%lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) != 4) {
+    if (ScanFileValues(f, "geodata", "%lf %lf %lf %lf\n", &box[0], &box[1], &box[2], &box[3]) != 4) {
         GeodataBoxValid = 0;
         return;
     }
@@ -132,7 +133,7 @@ long StoreGeodataPoints(FILE* f, FILE* log)
         }
         if (c != 'E') continue;
         double x, y, z;
-        if (std::fscanf(f, " %lf %lf %lf", &x, &y, &z) != 3) break;
+        if (ScanFileValues(f, "geodata", " %lf %lf %lf", &x, &y, &z) != 3) break;
         ++n;
         GeodataX[n] = x * GeodataScale + GeodataOffset;
         GeodataY[n] = y * GeodataScale + GeodataOffset;

@@ -17,6 +17,7 @@
 #include "common/structured_store.h"
 #include "common/table_alloc.h"
 #include "common/unstructured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 #include "grid/grid_work_maps.h"
 
@@ -641,7 +642,7 @@ long CountGeodataPoints(FILE* g, long bins[HistogramBins], double zmin, double w
     for (int ch = std::fgetc(g); ch != EOF && ch != 'Z'; ch = std::fgetc(g)) {
         if (ch != 'E') continue;
         double x, y, z;
-        if (std::fscanf(g, " %lf %lf %lf", &x, &y, &z) != 3) continue;
+        if (ScanFileValues(g, "geodata", " %lf %lf %lf", &x, &y, &z) != 3) continue;
         ++points;
         const int k = HistogramBin(z, zmin, width);
         if (k < 0) ++outside;

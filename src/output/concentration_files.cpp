@@ -87,7 +87,7 @@ void ReadCellValues(std::FILE* f, const std::string& name, double* const* rows, 
 {
     for (int c = 1; c <= NoCells; ++c)
         for (int k = 0; k < perCell; ++k) {
-            if (!ScanReal(f, rows[k][c])) RefuseCellValue(f, name, c, k + 1, perCell);
+            if (!ReadFileReal(f, name.c_str(), rows[k][c], -1)) RefuseCellValue(f, name, c, k + 1, perCell);
             if (copies) copies[k][c] = rows[k][c];
         }
     if (!AtEnd(f)) {
@@ -119,7 +119,8 @@ void ReadCon2resFile()
         return;
     }
     int cells = 0, sizes = 0;
-    const bool header = ScanInt(f.get(), cells) && ScanInt(f.get(), sizes);
+    const bool header =
+        ReadFileInt(f.get(), name.c_str(), cells, -1) && ReadFileInt(f.get(), name.c_str(), sizes, -1);
     if (!header || cells != NoCells || sizes != NoSizes) {
         AppendToLog("Error reading %s file\n", name.c_str());
         if (header) AppendToLog("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
@@ -150,7 +151,8 @@ void ReadColumnLayers(std::FILE* f, const std::string& name, int record, int i, 
         double sum = 0.0;
         for (int k = 0; k <= NoSizes; ++k) {
             double v = 0.0;
-            if (!ScanReal(f, v)) RefuseFracres(f, name, record, k == 0 ? "a layer thickness" : "a size fraction");
+            if (!ReadFileReal(f, name.c_str(), v, -3))
+                RefuseFracres(f, name, record, k == 0 ? "a layer thickness" : "a size fraction");
             BSedDistrib[layer][k][b] = v;
             if (k > 0) sum += v;
         }
@@ -174,11 +176,11 @@ int ReadFracresFile()
     if (NoBedCells == 0) RebuildColumnIndex();
     for (int record = 1;; ++record) {
         int i = 0, j = 0;
-        if (!ScanInt(f.get(), i)) {
+        if (!ReadFileInt(f.get(), name.c_str(), i, -3)) {
             if (AtEnd(f.get())) break;
             RefuseFracres(f.get(), name, record, "the column index i");
         }
-        if (!ScanInt(f.get(), j)) RefuseFracres(f.get(), name, record, "the column index j");
+        if (!ReadFileInt(f.get(), name.c_str(), j, -3)) RefuseFracres(f.get(), name, record, "the column index j");
         if (i < 0 || i > NoGridLinesI + 1 || j < 0 || j > NoGridLinesJ + 1) {
             AppendToLog("Error in %s, column record %d: i = %d, j = %d lies outside 0 to %d and 0 to %d\n",
                         name.c_str(), record, i, j, NoGridLinesI + 1, NoGridLinesJ + 1);

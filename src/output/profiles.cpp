@@ -3,6 +3,7 @@
 // w west of g and sw south of w (or west of s), weighted by 1 / (distance to the centre + 1e-6).
 #include "output/profiles.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 #include "output/file_names.h"
 #include "output/paraview_unstructured.h"
@@ -38,8 +40,21 @@ std::string ReadWholeTextFile(std::FILE* f)
     return text;
 }
 
-// Every capital M of the file starts a point "x y"; other characters are skipped. The whole file
-// is read; more points than the table holds, or an M without two numbers, end the run.
+// True when the word nan, inf or infinity (any case, after white space and a sign) stands at s.
+static bool NonFiniteWordAt(const char* s)
+{
+    while (std::isspace((unsigned char)*s)) ++s;
+    if (*s == '+' || *s == '-') ++s;
+    char word[16] = "";
+    int n = 0;
+    while (n < 15 && std::isalpha((unsigned char)s[n])) word[n] = s[n], ++n;
+    word[n] = '\0';
+    return IsNonFiniteWord(word);
+}
+
+// Every capital M of the file followed by two numbers is a point "x y"; other characters, and an
+// M of the text that starts no point, are passed over. The whole file is read; more points than
+// the table holds, or a point that is not finite or beyond 1e30, end the run.
 bool LoadInterpolPoints()
 {
     if (InterpolState == InterpolFile::Read) return true;
@@ -58,13 +73,22 @@ bool LoadInterpolPoints()
         if (text[pos] == '\n') ++line;
         if (text[pos] != 'M') continue;
         const char* start = text.c_str() + pos + 1;
-        char* end = nullptr;
-        const double px = std::strtod(start, &end);
-        const bool xRead = end != start;
-        const char* afterX = end;
-        const double py = std::strtod(afterX, &end);
-        if (!xRead || end == afterX || !std::isfinite(px) || !std::isfinite(py))
-            FatalExit(1, nullptr, "Error in interpol, line %d: 'M' is not followed by the x and y of a point\n", line);
+        const char* afterX = start;
+        const char* end = start;
+        double px = 0.0, py = 0.0;
+        const ScanOutcome ox = ScanNumberInText(start, afterX, px);
+        const ScanOutcome oy = ox == ScanOutcome::Read ? ScanNumberInText(afterX, end, py) : ScanOutcome::None;
+        if (ox == ScanOutcome::Refused || oy == ScanOutcome::Refused || NonFiniteWordAt(start) ||
+            (ox == ScanOutcome::Read && NonFiniteWordAt(afterX)))
+            FatalExit(1, nullptr,
+                      "Error in the 'interpol' file, line %d: the point of an 'M' is not a finite number within %g"
+                      " in magnitude\n",
+                      line, MaxInputMagnitude);
+        if (oy != ScanOutcome::Read) {   // free text: an M that starts no point is passed over
+            AppendToLog("Warning: interpol, line %d: 'M' is not followed by the x and y of a point, passed over\n",
+                        line);
+            continue;
+        }
         for (const char* c = start; c < end; ++c)
             if (*c == '\n') ++line;
         pos = std::size_t(end - text.c_str()) - 1;

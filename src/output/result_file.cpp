@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "frame/letter_file_scanner.h"
 #include "frame/log.h"
 #include "grid/grid_work_maps.h"
 #include "output/bed_result_file.h"
@@ -131,6 +133,15 @@ void ReadBinaryResults(const std::string& name)
     const std::size_t surfaces = std::size_t(NoSurfaces) + 1;
     complete = complete && std::fread(Fflux, sizeof(double), surfaces, f.get()) == surfaces;
     if (!complete) FatalExit(-4, nullptr, "Error reading '%s' file\n", name.c_str());
+    const char* arrays[7] = {"u", "v", "w", "k", "epsilon", "pressure", "mass flux"};
+    double* values[7] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux};
+    for (int a = 0; a < 7; ++a)
+        for (std::size_t n = 0; n < (a < 6 ? cells : surfaces); ++n)
+            if (!(std::fabs(values[a][n]) <= MaxInputMagnitude))
+                FatalExit(-4, nullptr,
+                          "Error reading '%s' file\nEntry %zu of the %s values is %g, accepted are finite numbers "
+                          "within %g in magnitude\n",
+                          name.c_str(), n, arrays[a], values[a][n], MaxInputMagnitude);
 }
 
 // The counts of a result file that do not fit the grid in memory: the reasons and the remedies.
@@ -328,29 +339,40 @@ ResultTextReader::Outcome ResultTextReader::Word()
     return tooLong ? NotANumber : Read;
 }
 
+// A word is a number when the scanner reads all of it; nan, inf and values beyond 1e30 (or
+// beyond a long) are out of range, never stored.
+static ResultTextReader::Outcome Checked(ScanOutcome o, const char* word)
+{
+    if (o == ScanOutcome::Read) return ResultTextReader::Read;
+    if (o == ScanOutcome::Refused) return ResultTextReader::OutOfRange;
+    return IsNonFiniteWord(word) ? ResultTextReader::OutOfRange : ResultTextReader::NotANumber;
+}
+
 ResultTextReader::Outcome ResultTextReader::Int(long& v)
 {
     const Outcome o = Word();
     if (o != Read) return o;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtol(word_, &end, 10);
-    return (*end != '\0' || errno == ERANGE) ? NotANumber : Read;
+    long long x = 0;
+    const Outcome checked = Checked(ParseInteger64(word_, x, LONG_MIN, LONG_MAX), word_);
+    if (checked == Read) v = long(x);
+    return checked;
 }
 
 ResultTextReader::Outcome ResultTextReader::Double(double& v)
 {
     const Outcome o = Word();
     if (o != Read) return o;
-    char* end = nullptr;
-    v = std::strtod(word_, &end);
-    return *end != '\0' ? NotANumber : Read;
+    return Checked(ParseNumber(word_, v), word_);
 }
 
 void ResultTextReader::Refuse(Outcome o, const char* field)
 {
     if (o == End)
         FatalExit(-4, status_, "Error reading '%s' file: it ends in %s, before its %s\n", name_, record_, field);
+    if (o == OutOfRange)
+        FatalExit(-4, status_,
+                  "Error reading '%s' file, %s: '%s' is not a finite number within %g in magnitude (%s)\n", name_,
+                  record_, word_, MaxInputMagnitude, field);
     FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is not a number (%s)\n", name_, record_, word_, field);
 }
 

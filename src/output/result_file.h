@@ -25,7 +25,7 @@ int readres();
 class ResultTextReader {
 public:
     static constexpr std::size_t MaxWordLength = 63;
-    enum Outcome { Read, End, NotANumber };
+    enum Outcome { Read, End, NotANumber, OutOfRange };  // OutOfRange: not finite, beyond 1e30 or the type
 
     ResultTextReader(std::FILE* f, const char* name, const char* status) : file_(f), name_(name), status_(status) {}
     int Line() const { return line_; }

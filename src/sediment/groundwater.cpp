@@ -35,14 +35,15 @@ double ColumnTop(int c)
     return Czcenter[t] + Ckdist[t];
 }
 
-// One wlinit line: i, j and the level; false when the line does not give three numbers.
-bool ParseWlinitLine(const char* line, std::size_t length, int& i, int& j, double& level)
+// One wlinit line (line `number` of the file): i, j and the level; false when the line does not
+// give three numbers. A number that cannot be held (not finite, beyond 1e30, beyond 32 bits) and
+// the words nan and inf end the run naming the line.
+bool ParseWlinitLine(const char* line, std::size_t length, int number, int& i, int& j, double& level)
 {
-    std::FILE* m = fmemopen(const_cast<char*>(line), length, "r");
+    std::unique_ptr<std::FILE, InputFileCloser> m(fmemopen(const_cast<char*>(line), length, "r"));
     if (!m) return false;
-    const bool ok = ScanInt(m, i) && ScanInt(m, j) && ScanReal(m, level);
-    std::fclose(m);
-    return ok;
+    return ReadFileInt(m.get(), "wlinit", i, 1, number) && ReadFileInt(m.get(), "wlinit", j, 1, number) &&
+           ReadFileReal(m.get(), "wlinit", level, 1, number);
 }
 
 bool Blank(const char* line)
@@ -66,7 +67,7 @@ int ReadWlinit()
         if (Blank(line)) continue;
         int i = 0, j = 0;
         double level = 0.0;
-        if (!ParseWlinitLine(line, std::size_t(n), i, j, level)) {
+        if (!ParseWlinitLine(line, std::size_t(n), number, i, j, level)) {
             line[std::strcspn(line, "\r\n")] = '\0';
             AppendToLog("Warning: wlinit, line %d \"%s\" does not give the three values i j level; the rest of the "
                         "file is not read\n", number, line);

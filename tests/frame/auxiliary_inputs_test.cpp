@@ -129,6 +129,10 @@ TEST_F(AuxiliaryInputs, InflowAndInspaceRefusalsEndWithTheirCodes)
         {"inflow", "D 500 1 0 0 0 0 0\n", "", -2, "too large indexes in inflow file: 500 1\n"},
         {"inflow", "D 1 50 0 0 0 0 0\n", "", -2, "too large indexes in inflow file: 1 50\n"},
         {"inflow", "D -1 1 0 0 0 0 0\n", "", -2, "inflow file: -1 1 (accepted 0 to 499 and 0 to 49)\n"},
+        // indices beyond 32 bits are never wrapped into the table
+        {"inflow", "D 4294967301 1 0 0 0 0 0\n", "", -2, "too large indexes in inflow file: 4294967301 1\n"},
+        {"inflow", "D 1 -2147483649 0 0 0 0 0\n", "", -2, "inflow file: 1 -2147483649 (accepted 0 to 499"},
+        {"inflow", "D 1e30 1 0 0 0 0 0\n", "", 1, "Error in the 'inflow' file, line 1: '1e30' is not a number"},
         {"inflow", "D 3 2 1 2 3 4\n", "", -3,
          "Error in reading inflow file for line: 3 2\nNote that five floating point numbers must be given\n"},
         {"inspace", "A 0\n", "", -8, "the A data set has to be used with an integer\n"},
@@ -155,4 +159,28 @@ TEST_F(AuxiliaryInputs, InflowAndInspaceRefusalsEndWithTheirCodes)
         EXPECT_TRUE(Contains(Log(), k.message)) << Log();
         std::remove((dir.Path() / k.file).c_str());
     }
+}
+
+// A value that is not finite or beyond 1e30 is refused by every auxiliary reader, naming the file,
+// its line and the value; a nan time can no longer slip past the check that times increase.
+TEST_F(AuxiliaryInputs, ValuesThatAreNotFiniteNumbersAreRefused)
+{
+    const struct { const char* file; const char* before; const char* after; const char* control; } readers[] = {
+        {"geodata", "E 1 2 3\nE 4 5 ", "\n", ""},
+        {"cyclic", "1 0.1 0.01 0.001\n2 ", " 0.02 0.002\n", "F 174 1\n"},
+        {"inflow", "D 1 1 1 2 3 4 5\nD 2 1 1 ", " 3 4 5\n", ""},
+        {"inspace", "A 1\nT 0 T ", "\n", "F 294 3\n"},
+    };
+    for (const auto& r : readers)
+        for (const char* value : {"nan", "inf", "1e999", "-1e308"}) {
+            const std::string text = std::string(r.before) + value + r.after;
+            SCOPED_TRACE(std::string(r.file) + ": " + text);
+            ResetStore();
+            dir.Write(r.file, text);
+            EXPECT_NE(0, ReadControl(r.control));
+            const std::string where = std::string("Error in the '") + r.file + "' file, line 2: '";
+            EXPECT_TRUE(Contains(Log(), where)) << Log();
+            EXPECT_TRUE(Contains(Log(), "accepted are finite numbers within 1e+30"));
+            std::remove((dir.Path() / r.file).c_str());
+        }
 }

@@ -122,10 +122,16 @@ TEST_F(ControlReader, TooManyLevelsAreRefusedBeforeAllocation)
     EXPECT_NE(std::string::npos, Log().find("Error - increase zdistrib array, nz = 1000\n"));
     EXPECT_EQ(nullptr, GridX);
 
-    ResetStore();                        // the largest count G 1 accepts: two past it, not wrapped
-    EXPECT_EQ(-2, ReadControl("G 1 10 10 2147483647 1\n"));
-    EXPECT_NE(std::string::npos, Log().find("Error - increase zdistrib array, nz = 2147483649\n")) << Log();
-    EXPECT_EQ(nullptr, GridX);
+    // Sizes whose arrays cannot be addressed are refused by G 1 itself, before anything is allocated.
+    for (const char* g1 : {"G 1 10 10 2147483647 1\n", "G 1 2147483000 10 10 1\n", "G 1 536870911 536870911 4 1\n"}) {
+        SCOPED_TRACE(g1);
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(g1));
+        EXPECT_NE(std::string::npos, Log().find("Input error for G 1 in control\nSizes ")) << Log();
+        EXPECT_NE(std::string::npos, Log().find("each at most 536870911"));
+        EXPECT_EQ(std::string::npos, Log().find("Have allocated"));
+        EXPECT_EQ(nullptr, GridX);
+    }
 }
 
 // The second pass starts a B data set only where the first pass met a B outside every data set.
@@ -177,4 +183,50 @@ TEST_F(ControlReader, IntegersBeyondThirtyTwoBitsAndInfiniteValuesAreRefused)
     ResetStore();
     EXPECT_EQ(1, ReadControl("F 17 inf\n"));
     EXPECT_NE(std::string::npos, Log().find("Error for F 17 in control"));
+}
+
+// A data set short of values never swallows the letter after it: inf and nan are not numbers.
+TEST_F(ControlReader, ShortDataSetLeavesTheNextDataSetToBeRead)
+{
+    const struct { const char* text; const char* what; } cases[] = {
+        {"G 1 10 10 5 2\nL 3 1.5 2\nN 0 1 0.25\nN 0 2 0.75\n", "N"},
+        {"G 1 10 10 5 2\nL 3 1.5\nI 1 0.0\n", "I"},
+        {"G 1 10 10 5 2\nL 3 1.5 2\nT INFlow and NaN test\n", "T"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        ResetStore();
+        ASSERT_FALSE(ReadControl(k.text)) << Log();
+        EXPECT_EQ(1.5, LValues[0]);
+        if (std::strcmp(k.what, "N") == 0) {
+            EXPECT_EQ(0.25, GrainFraction[0][1]);
+        }
+        if (std::strcmp(k.what, "I") == 0) {
+            EXPECT_NE(std::string::npos, Log().find("Warning, the values on the I data set"));
+        }
+        if (std::strcmp(k.what, "T") == 0) {
+            EXPECT_NE(nullptr, std::strstr(Title + 1, "INFlow and NaN test"));
+        }
+    }
+}
+
+// Hand-written integer reads take 64 bits and refuse what does not fit, never storing a wrapped value.
+TEST_F(ControlReader, HandWrittenIntegersBeyondTheirTypeAreRefused)
+{
+    const char* head = "G 1 10 10 5 2\nF 50 2\n";
+    const struct { const char* dataSet; const char* message; } cases[] = {
+        {"F 131 %s 0.5\n", "Error for F 131 in control"},
+        {"Q 1 %s 0\n", "Q 1"},
+        {"G 14 %s 1 2 2 2 2 2\n", "Input error for G 14 in control"},
+        {"B %s 2 5 2 5\n", "Input error for B in control"},
+    };
+    for (const auto& k : cases)
+        for (const char* value : {"4294967301", "-2147483649", "1e30"}) {
+            char dataSet[96];
+            std::snprintf(dataSet, sizeof dataSet, k.dataSet, value);
+            SCOPED_TRACE(dataSet);
+            ResetStore();
+            EXPECT_NE(0, ReadControl(std::string(head) + dataSet));
+            EXPECT_NE(std::string::npos, Log().find(k.message)) << Log();
+        }
 }

@@ -240,9 +240,9 @@ TEST_F(DataSetsF200to337, OutletGridLineFitsTheFinalGrid)
     ASSERT_FALSE(ReadControl("F 318 5 101\nG 1 100 100 11 1\n"));
     EXPECT_EQ(101, BlockOutletPressureFlag[5]);
 
-    // G 1 accepts up to INT_MAX lines in j: the line fits, on reading and after the first pass,
+    // G 1 accepts up to INT_MAX / 4 lines in j: the line fits, on reading and after the first pass,
     // whether F 318 is given or not. The stale G 6 is refused after it, before any allocation.
-    for (const char* text : {"G 1 4 2147483647 3 1\nF 318 5 300\n", "G 1 4 2147483647 3 1\n"}) {
+    for (const char* text : {"G 1 4 536870911 3 1\nF 318 5 300\n", "G 1 4 536870911 3 1\n"}) {
         SCOPED_TRACE(text);
         ResetStore();
         EXPECT_EQ(1, ReadControl(std::string(text) + "G 6 500 0 1 0.5 0.01\nF 65 500 100 100 10 10\n"));

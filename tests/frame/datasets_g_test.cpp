@@ -235,22 +235,26 @@ TEST_F(DataSetsG, BlockPassEntryKBelongsToBlockK)
     EXPECT_EQ(0, BlockPass[4]);
 }
 
-TEST_F(DataSetsG, ThreadSwitchesReportEachRefusedIntegerAndReadingGoesOn)
+TEST_F(DataSetsG, ThreadSwitchesOutsideTheirRangeOrMissingAreRefused)
 {
-    ASSERT_FALSE(ReadControl("G 50 0 0 5 0 0 0 1 0 0 2\nF 20 3\n"));
-    EXPECT_EQ(1, CountOf(Log(), "Error for G 50 data set in control file\n"));
-    EXPECT_NE(std::string::npos, Log().find("Error for G 50 data set in control file\nInteger no. 2 = 5\n"));
+    ASSERT_FALSE(ReadControl("G 50 0 0 2 0 0 0 1 0 0 2\nF 20 3\n"));
     EXPECT_EQ(1, ThreadSwitches[6]);
     EXPECT_EQ(2, ThreadSwitches[9]);
     EXPECT_EQ(3, RunChoicePasses);
 
-    ResetStore();                                 // a short list: every missing integer is reported
-    ASSERT_FALSE(ReadControl("G 50 1 2\nF 20 4\n"));
-    EXPECT_EQ(8, CountOf(Log(), "Error for G 50 data set in control file\n"));
-    EXPECT_NE(std::string::npos, Log().find("Integer no. 9 = 0\n"));
-    EXPECT_EQ(1, ThreadSwitches[0]);
-    EXPECT_EQ(2, ThreadSwitches[1]);
-    EXPECT_EQ(4, RunChoicePasses);
+    const struct { const char* text; const char* message; } refused[] = {
+        {"G 50 0 0 5 0 0 0 1 0 0 2\nF 20 3\n", "Integer no. 2 = 5\n"},
+        {"G 50 99\n", "Integer no. 0 = 99\n"},
+        {"G 50 1 2\nF 20 4\n", "Integer no. 2 = "},   // short: the F of the next data set is no value
+        {"G 50 1 4294967297\n", "Error for G 50"},      // beyond 32 bits, not wrapped to 1
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.text);
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(k.text));
+        EXPECT_NE(std::string::npos, Log().find("Error for G 50 data set in control file\n")) << Log();
+        EXPECT_NE(std::string::npos, Log().find(k.message)) << Log();
+    }
 }
 
 // G 27 reads one rising grid line per process of a block run.
@@ -308,18 +312,18 @@ TEST_F(DataSetsG, ChecksAgainstLaterSizesAreRepeatedAfterTheFirstPass)
                              "F 50 3\nG 41 2 1 0 1\nG 13 0 2 300 2 3 2 3\n"));
 }
 
-// G 1 accepts sizes up to INT_MAX: an index inside such a grid passes the checks of G 4, G 5,
+// G 1 accepts sizes up to INT_MAX / 4: an index inside such a grid passes the checks of G 4, G 5,
 // G 10, G 13 and G 14 instead of meeting a limit that wrapped below it. The G 9 after them is
 // refused, so that reading ends before any array of that size is allocated.
 TEST_F(DataSetsG, IndexChecksHoldOnTheLargestGridSizes)
 {
     const char* cases[] = {
-        "G 1 2147483647 4 3 1\nG 4 2 2 2 0.5\n",
-        "G 1 4 2147483647 3 1\nG 5 2 3 2 3 2 3 0.5\n",
-        "G 1 4 4 2147483647 1\nG 4 2 2 2 0.5\n",
-        "G 1 2147483647 2147483647 2147483647 1\nG 10 2 3 2 3 2 3 1.5\n",
-        "G 1 2147483647 2147483647 2147483647 1\nG 13 0 2 3 2 3 2 3\n",
-        "G 1 2147483647 2147483647 2147483647 1\nG 14 1 2 2 2\n",
+        "G 1 536870911 4 3 1\nG 4 2 2 2 0.5\n",
+        "G 1 4 536870911 3 1\nG 5 2 3 2 3 2 3 0.5\n",
+        "G 1 4 4 536870911 1\nG 4 2 2 2 0.5\n",
+        "G 1 536870911 4 3 1\nG 10 2 3 2 3 2 3 1.5\n",
+        "G 1 536870911 4 3 1\nG 13 0 2 3 2 3 2 3\n",
+        "G 1 536870911 4 3 1\nG 14 1 2 2 2\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

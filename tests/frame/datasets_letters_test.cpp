@@ -317,14 +317,14 @@ TEST_F(DataSetsLetters, GridPointsAreTestedAgainAgainstTheFinalGrid)
     EXPECT_FALSE(ReadControl("W 6 250 250\nW 7 0 5 250 1 1\nG 1 250 250 11 1\n"));
 }
 
-// G 1 accepts sizes up to INT_MAX: the plan and level of P 3 and the grid lines of P 16 inside
+// G 1 accepts sizes up to INT_MAX / 4: the plan and level of P 3 and the grid lines of P 16 inside
 // such a grid pass their checks. The G 9 after them is refused, so that reading ends before any
 // array of that size is allocated.
 TEST_F(DataSetsLetters, GridIndexesHoldOnTheLargestGridSizes)
 {
     const char* cases[] = {
-        "G 1 4 2147483647 2147483647 1\nP 3 1 9 5 1\n",
-        "G 1 2147483647 2147483647 3 1\nP 16 0 12 1 12\n",
+        "G 1 4 536870911 100000 1\nP 3 1 9 5 1\n",
+        "G 1 536870911 100000 3 1\nP 16 0 12 1 12\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -2,6 +2,7 @@
 // value is never taken as part of it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -56,16 +57,66 @@ TEST(LetterFileScanner, ReadsNumbersAndLeavesLettersUnread)
     }
 
     std::FILE* f = tmpfile();
-    std::fputs(" 12 -3 2.5 99999999999", f);
+    std::fputs(" 12 -3 4.0 2.5 99999999999 0.75", f);
     std::rewind(f);
     int a = 0, b = 0, c = 0;
     EXPECT_TRUE(ScanInt(f, a) && ScanInt(f, b) && ScanInt(f, c));
     EXPECT_EQ(12, a);
     EXPECT_EQ(-3, b);
-    EXPECT_EQ(2, c);                         // "%d" stops at the point
+    EXPECT_EQ(4, c);                         // a whole value in real syntax is an integer
+    EXPECT_EQ(ScanOutcome::Refused, ScanInt32(f, a));  // a fraction is not, and is consumed
+    EXPECT_EQ(ScanOutcome::Refused, ScanInt32(f, a));  // beyond 32 bits
+    EXPECT_EQ(12, a);                        // never stored
     double rest = 0.0;
     EXPECT_TRUE(ScanReal(f, rest));
-    EXPECT_EQ(0.5, rest);
-    EXPECT_FALSE(ScanInt(f, a));             // beyond 32 bits
+    EXPECT_EQ(0.75, rest);
+    std::fclose(f);
+}
+
+// Integers are read as 64 bits and checked against the type asked for, so that nothing wraps.
+TEST(LetterFileScanner, IntegersAreCheckedAgainstTheirType)
+{
+    const struct { const char* word; ScanOutcome outcome; long long value; } cases[] = {
+        {"4294967301", ScanOutcome::Refused, 0},   // would wrap to 5 in 32 bits
+        {"-2147483649", ScanOutcome::Refused, 0},
+        {"1e30", ScanOutcome::Refused, 0},
+        {"2147483647", ScanOutcome::Read, 2147483647},
+        {"-2147483648", ScanOutcome::Read, -2147483648LL},
+        {"2e3", ScanOutcome::Read, 2000},
+        {"12x", ScanOutcome::None, 0},             // a word is one number and nothing else
+        {"nan", ScanOutcome::None, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.word);
+        long long v = 0;
+        EXPECT_EQ(k.outcome, ParseInteger64(k.word, v, INT_MIN, INT_MAX));
+        if (k.outcome == ScanOutcome::Read) {
+            EXPECT_EQ(k.value, v);
+        }
+    }
+    double x = 0;
+    EXPECT_EQ(ScanOutcome::Refused, ParseNumber("-1e308", x));
+    EXPECT_EQ(ScanOutcome::None, ParseNumber("INF", x));
+    EXPECT_EQ(ScanOutcome::Read, ParseNumber("-1e30", x));
+}
+
+// The formatted read of the control rows: it stops at a letter and says when a number was refused.
+TEST(LetterFileScanner, FormattedReadStopsAtLettersAndRefusesWideValues)
+{
+    std::FILE* f = tmpfile();
+    std::fputs(" 3 2.5 N 1 7 4294967301 ", f);
+    std::rewind(f);
+    int i = 0, j = 0;
+    double x = 0, y = 0;
+    void* targets[] = {&i, &x, &y};
+    bool refused = true;
+    EXPECT_EQ(2, ScanFormatted(f, "%d %lf %lf", targets, 3, refused));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ('N', std::fgetc(f));           // the next data set's letter stays for it
+    void* more[] = {&i, &j};
+    EXPECT_EQ(2, ScanFormatted(f, "%d%d", more, 2, refused));
+    EXPECT_EQ(0, ScanFormatted(f, "%d", more, 1, refused));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(7, j);
     std::fclose(f);
 }

@@ -87,7 +87,7 @@ TEST(RunStatus, FatalErrorIsNamedOnStandardErrorWithTheLog)
     const struct { const char* control; int processes, status; const char* line, *logEnd; } cases[] = {
         {"F 7 F\n", 1, 255, "Error for F 7 data set in control file", "Error for F 7 data set in control file\n"},
         {"F 7 F\n", 2, 255, "Error for F 7 data set in control file", "Error for F 7 data set in control file\n"},
-        {"G 1 2000000000 2000000000 11 1\n", 1, 253, "Could not allocate enough memory",
+        {"G 1 1000000 1000000 11 1\n", 1, 253, "Could not allocate enough memory",
          "\nCould not allocate enough memory\n"},
     };
     for (const auto& k : cases) {

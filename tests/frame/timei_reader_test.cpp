@@ -131,6 +131,21 @@ TEST_F(TimeiFile, RowsAndTheirCodes)
     }
 }
 
+// A time or discharge that is not a finite number within 1e30 ends the run naming the line, so
+// that a nan time can never pass the check that times increase.
+TEST_F(TimeiFile, ValuesThatAreNotFiniteNumbersAreRefused)
+{
+    const char* rows[] = {"H nan 1 2\n", "H 10 inf 2\n", "H 10 1 1e999\n", "H -1e308 1 2\n", "O 10 4294967297\n"};
+    for (const char* row : rows) {
+        const std::string text = std::string("H 0 1 2\n") + row;
+        SCOPED_TRACE(text);
+        int result = 0;
+        EXPECT_EQ(1, ExitCodeOf([&] { result = Read(text); }));
+        EXPECT_TRUE(Contains(Log(), "Error in the 'timei' file, line 2: '")) << Log();
+        EXPECT_TRUE(Contains(Log(), "accepted are finite numbers within 1e+30"));
+    }
+}
+
 TEST_F(TimeiFile, RowsHoldTheirValues)
 {
     ASSERT_EQ(0, Read("I 0 1 2 3 4 0.1 0.2 0.3 0.4\nJ 60 5 6 7 8 30 0.5 0.6 0.7 0.8\nD 0" + Nine + "\n", TwoSizesTwoGroups));

@@ -192,6 +192,14 @@ TEST_F(Vegetation, BadFilesEndTheProcess)
         {"C column outside the grid", "C 2 -1" + four, nullptr, -4, "", "the C data set names column i = 2, j = -1"},
         {"F 201 beyond the column buffers", "", [] { NoVegLevels = 23; }, -4, "",
          "Error for F 201 in control: 23 vegetation levels, vegdata columns hold at most 22\n"},
+        // values that are not finite numbers within 1e30 are refused naming the line
+        {"a nan level", "V 2 2 2 3 nan 5 1 1 1 1\n", nullptr, 1, "",
+         "Error in the 'vegdata' file, line 1: 'nan' is not a number that can be read"},
+        {"a level beyond 1e30", "V 2 2 2 3 4 5\n1 1 1e999 1\n", nullptr, 1, "",
+         "Error in the 'vegdata' file, line 2: '1e999' is not a number that can be read"},
+        {"an infinite time", "T -inf\n", nullptr, 1, "", "Error in the 'vegdata' file, line 1: 'inf'"},
+        {"a column beyond 32 bits", "V 4294967298 2" + four, nullptr, 1, "",
+         "Error in the 'vegdata' file, line 1: '4294967298'"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

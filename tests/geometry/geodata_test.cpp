@@ -256,3 +256,28 @@ TEST_F(GeodataTest, RefusesWhatItCannotCarryOut)
     EXPECT_EQ(1, RunTaskV());
     EXPECT_TRUE(Contains(Log(), "Error in task V: block 1"));
 }
+
+// Task V refuses a geodata value that is not finite or beyond 1e30, naming the file and line, and
+// a point count that does not fit 32 bits; none is stored as a level.
+TEST_F(GeodataTest, ValuesThatAreNotFiniteNumbersAreRefused)
+{
+    const struct { std::string text; const char* message; } cases[] = {
+        {Point(1, 1, 1) + "E 2 2 nan\n", "Error in the 'geodata' file, line 2: 'nan'"},
+        {Point(1, 1, 1) + "E 2 inf 1\n", "Error in the 'geodata' file, line 2: 'inf'"},
+        {Point(1, 1, 1) + "E 1e999 2 1\n", "Error in the 'geodata' file, line 2: '1e999'"},
+        {Point(1, 1, 1) + "E 2 2 -1e308\n", "Error in the 'geodata' file, line 2: '-1e308'"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        ResetStore();
+        std::remove((dir.Path() / "geodata").c_str());
+        Grid();
+        dir.Write("geodata", k.text);
+        AddBlock(3, 3, 3, 3);
+        const auto code = RunTaskV();
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(0, *code);
+        EXPECT_TRUE(Contains(Log(), k.message)) << Log();
+        EXPECT_TRUE(Contains(Log(), "accepted are finite numbers within 1e+30"));
+    }
+}

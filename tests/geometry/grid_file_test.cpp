@@ -350,10 +350,16 @@ TEST_F(GridFile, RefusesMalformedFiles)
          "'123456789012345678901234' is not a whole number of 64 bits (the point count)"},
         {"too many blocks", [](Lines& l) { l[0] = "3 4 20 100 1 0 0 18"; }, "", "", "",
          "the block count is 100, the block records hold at most 99"},
-        {"longer header", [](Lines& l) { l[0] += " 7"; }, "", "", "",
-         "the header holds more numbers than a version 3 header"},
         {"not a number", [](Lines& l) { l[1] = "0.000000 abc 0.000000"; }, "", "", "",
-         "line 2 (points): 'abc' is not a finite number (y of point 1)"},
+         "line 2 (points): 'abc' is not a finite number within 1e+30 in magnitude (y of point 1)"},
+        {"coordinate beyond 1e30", [](Lines& l) { l[1] = "0.000000 0.000000 -1e308"; }, "", "", "",
+         "line 2 (points): '-1e308' is not a finite number within 1e+30 in magnitude (z of point 1)"},
+        {"cell names a surface of other cells", [](Lines& l) { l[19].replace(16, 1, "7"); }, "", "", "",
+         "line 20 (cells): cell 1 names surface 7, whose cells are 0 and 2"},
+        {"boundary surface with one cell on both sides", [](Lines& l) { l[23] = "1 2 3 4 1 1 "; }, "", "", "",
+         "line 24 (surfaces): surface 1 has cell 1 on both sides"},
+        {"inner surface not listed by its cell", [](Lines& l) { l[23] = "1 2 3 4 3 1 "; }, "", "", "",
+         "line 24 (surfaces): surface 1 lies between cells 3 and 1, but cell 3 does not list it"},
         {"corner past the points", [](Lines& l) { l[19].replace(0, 1, "19"); }, "", "", "",
          "(cells): Cpoint1 of cell 1 is 19, accepted 0 to 18"},
         {"chain cycle", [](Lines& l) { l[20].replace(l[20].size() - 2, 1, "1"); }, "", "", "",
@@ -384,8 +390,6 @@ TEST_F(GridFile, RefusesMalformedFiles)
              l.push_back("0 4 1 2 0.0");
          },
          "", "", "", "NestLinkBlock of nest link 1 is 2, accepted 1 to 1"},
-        {"more than the header counts", [](Lines& l) { l.push_back("5"); }, "", "", "",
-         "(end of the file): '5' follows the last section that the header counts"},
         {"koordina node outside the grid", [](Lines&) {}, "", "koordina", "9 2 0.0 0.0 0.0 1.0\n",
          "Error in the 'koordina' file, line 1 (nodes): node (9, 2) lies outside the structured grid"},
         {"zero bed angle", [](Lines&) {}, "F 274 1\n", "bedangle", "3 2 0 30 0.2 30\n",
@@ -403,6 +407,57 @@ TEST_F(GridFile, RefusesMalformedFiles)
         EXPECT_TRUE(Contains(Log(), k.message)) << Log();
         if (*k.file) std::filesystem::remove(dir.Path() / k.file);
     }
+}
+
+// Files of other tools carry further numbers on the header line or text after the last section:
+// both are passed over with one warning naming the line, and the grid is the one without them.
+TEST_F(GridFile, TextBeyondTheCountedSectionsIsPassedOver)
+{
+    const std::string plain = Fixture("unstruc_v3_two_columns");
+    MustRead(plain);
+    const GridSnapshot expected = Snapshot();
+    const struct { const char* what; std::function<void(Lines&)> edit; const char* warning; } cases[] = {
+        {"longer header", [](Lines& l) { l[0] += " 7 8"; },
+         "Warning: the 'unstruc' file, line 1: the header holds more numbers than a version 3 header; they are "
+         "passed over\n"},
+        {"trailing text", [](Lines& l) { l.push_back(""); l.push_back("written by another tool 5"); },
+         "Warning: the 'unstruc' file, line 83: the text after the last section that the header counts is passed "
+         "over\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fresh();
+        Lines lines = SplitLines(plain);
+        k.edit(lines);
+        MustRead(JoinLines(lines));
+        EXPECT_EQ(expected, Snapshot());
+        EXPECT_TRUE(Contains(Log(), k.warning)) << Log();
+    }
+}
+
+// A monitoring item that names a cell gets its column and the cells it lies above the bed; an h or
+// z item names a column by its node and is left as given, not walked as if it named a cell.
+TEST_F(GridFile, MonitoringItemsOfCellsGetTheirColumns)
+{
+    dir.Write("unstruc", Fixture("unstruc_v3_two_columns"));
+    ASSERT_FALSE(ReadControl(SmallGrid));
+    NoOutputEvents = 1;
+    TimeiOutputEvent& ev = TimeiOutputEvents[0];
+    ev.count = 3;
+    const char letters[3] = {'u', 'h', 'z'};
+    for (int m = 0; m < 3; ++m) {
+        ev.letter[m] = letters[m];
+        ev.number[m] = 2;                // cell 2 lies on cell 1 of column (2, 2); node i 2 for h and z
+        ev.gridI[m] = 7;
+        ev.gridJ[m] = 1;
+        ev.reserved[m] = -1;
+    }
+    int result = -100;
+    ASSERT_FALSE(ExitCodeOf([&] { result = ReadUnstructure(); })) << Log();
+    ASSERT_EQ(0, result);
+    EXPECT_EQ((std::vector<int>{2, 2, 1}), (std::vector<int>{ev.gridI[0], ev.gridJ[0], ev.reserved[0]}));
+    for (int m = 1; m < 3; ++m)
+        EXPECT_EQ((std::vector<int>{7, 1, -1}), (std::vector<int>{ev.gridI[m], ev.gridJ[m], ev.reserved[m]})) << m;
 }
 
 // The version-2 size check and the G 25 block count end the run with status 1.
@@ -569,6 +624,21 @@ TEST(GridFileRun, CellCountAtTheCapacityEndsWithStatus251)
                                    {"unstruc", Fixture("unstruc_v3_two_columns")}});
     EXPECT_EQ(251, run.status);
     EXPECT_TRUE(Contains(run.File("boogie.mpi1"), "the allocated arrays are smaller than the"));
+}
+
+// Task U of a whole run refuses a grid file whose cells and surfaces disagree: status 251 and the
+// line with the two numbers in the log, before any later task runs.
+TEST(GridFileRun, InconsistentCrossReferencesEndTheRunInTaskU)
+{
+    Lines lines = SplitLines(Fixture("unstruc_v3_two_columns"));
+    lines[19].replace(16, 1, "7");       // cell 1 names surface 7, which lies between cells 0 and 2
+    const FlumoRun run = RunFlumo({{"control", SmallGrid + "F 2 UH\n"}, {"unstruc", JoinLines(lines)}});
+    EXPECT_EQ(251, run.status);
+    EXPECT_TRUE(Contains(run.File("boogie.mpi1"),
+                         "Error in the 'unstruc' file, line 20 (cells): cell 1 names surface 7, whose cells are 0 "
+                         "and 2\n"))
+        << run.File("boogie.mpi1");
+    EXPECT_EQ(JoinLines(lines), run.File("unstruc"));   // task H never ran
 }
 
 // Two blocks: the first process writes unstruc.dry, the second its own grid as unstruc.mpi2.dry.

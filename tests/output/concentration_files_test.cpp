@@ -169,6 +169,12 @@ TEST_F(ConcentrationFiles, Con2resThatDoesNotFitTheGridEndsTheRun)
         {"a word among the values", good.substr(0, good.find('\n') + 1) + "0.1 x\n",
          {"Error reading con2res file: it holds no number at value 2 of 3 of cell 1; the grid has 4 cells\n"}},
         {"more cells than the grid", good + "1 2 3\n", {"it holds more than the 3 values of each of the 4 cells\n"}},
+        {"a nan among the values", good.substr(0, good.find('\n') + 1) + "0.1 nan\n",
+         {"Error in the 'con2res' file, line 2: 'nan' is not a number that can be read"}},
+        {"a value beyond 1e30", good.substr(0, good.find('\n') + 1) + "0.1 -1e308\n",
+         {"Error in the 'con2res' file, line 2: '-1e308' is not a number that can be read"}},
+        {"a cell count beyond 32 bits", "4294967300 2\n" + good.substr(good.find('\n') + 1),
+         {"Error in the 'con2res' file, line 1: '4294967300'"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -299,6 +305,10 @@ TEST_F(ConcentrationFiles, FracresRefusals)
          "Error reading fracres, column record 1: it ends before a size fraction\n"},
         {"a word after the columns", 2, 1, 2, "2 2 0.1 0.5 0.5 0.2 0.5 0.5\nend\n", -3,
          "Error reading fracres, column record 2: it holds no number for the column index i\n"},
+        {"an infinite thickness", 2, 1, 2, "2 2 inf 0.5 0.5 0.2 0.5 0.5\n", -3,
+         "Error in the 'fracres' file, line 1: 'inf' is not a number that can be read"},
+        {"a fraction beyond 1e30", 2, 1, 2, "2 2 0.1 0.5 0.5 0.2 1e999 0.5\n", -3,
+         "Error in the 'fracres' file, line 1: '1e999' is not a number that can be read"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

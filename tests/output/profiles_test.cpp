@@ -140,7 +140,7 @@ TEST_F(OutputProfiles, VerticalSectionsLoadInVtk)
     }
 }
 
-TEST_F(OutputProfiles, InterpolThatDoesNotFitIsRefused)
+TEST_F(OutputProfiles, InterpolIsFreeTextButPointsThatDoNotFitAreRefused)
 {
     std::string limit, over;
     for (int n = 0; n < MaxInterpolPoints; ++n) limit += "M 1.0 1.0\n";
@@ -148,7 +148,13 @@ TEST_F(OutputProfiles, InterpolThatDoesNotFitIsRefused)
     const struct { std::string interpol; int code; const char* log; } cases[] = {
         {limit, 0, "Have read 10000 M data sets from the interpol file\n"},
         {over, 1, "Error in interpol: 10001 points, at most 10000 points are accepted\n"},
-        {"M 1.0 1.0\nM 2.0\nend\n", 1, "Error in interpol, line 2: 'M' is not followed by the x and y of a point\n"},
+        // free text: an M that starts no point is passed over with a warning
+        {"M 1.0 1.0\nM 2.0\nend\n", 0, "Warning: interpol, line 2: 'M' is not followed by the x and y of a point"},
+        {"Measured verticals\nM 1.0 1.0\n", 0, "Have read 1 M data sets from the interpol file\n"},
+        {"M 1.0 1.0\nM 2.0 nan\n", 1, "Error in the 'interpol' file, line 2: the point of an 'M' is not a finite"},
+        {"M 1.0 1.0\nM inf 2.0\n", 1, "Error in the 'interpol' file, line 2: the point of an 'M' is not a finite"},
+        {"M 1.0 1.0\nM 1e999 2.0\n", 1, "Error in the 'interpol' file, line 2: the point of an 'M'"},
+        {"M 1.0 1.0\nM 2.0 -1e308\n", 1, "Error in the 'interpol' file, line 2: the point of an 'M'"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.log);

@@ -2,6 +2,8 @@
 // and bed layers; damaged, short or mismatched files are refused with a log line, never a crash.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -247,6 +249,52 @@ TEST_F(ResultReader, DamagedShortOrMismatchedFilesAreRefused)
         const std::string log = here.Read("boogie.mpi1");
         EXPECT_TRUE(Contains(log, k.log)) << log;
     }
+}
+
+// The word w (from 0) of line n replaced by `word`.
+std::string WithWord(const std::string& text, int n, int w, const std::string& word)
+{
+    std::istringstream in(Lines(text)[n - 1]);
+    std::vector<std::string> words;
+    for (std::string x; in >> x;) words.push_back(x);
+    words[w] = word;
+    std::string line;
+    for (const std::string& x : words) line += (line.empty() ? "" : " ") + x;
+    return WithLine(text, n, line);
+}
+
+// Values that are not finite or beyond 1e30 are refused by the result readers, naming the file,
+// the line and the value, never stored as NaN or infinity.
+TEST_F(ResultReader, ValuesThatAreNotFiniteNumbersAreRefused)
+{
+    for (const char* value : {"nan", "inf", "1e999", "-1e308"}) {
+        const struct { const char* file; int line, word; const char* log; } cases[] = {
+            {"result", 8, 4, "Error reading 'result' file, the C record of line 8: '%s' is not a finite number"},
+            {"bedres", 3, 2, "Error reading 'bedres' file, the node line 3 (block 1): '%s' is not a finite number"},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(k.file) + " " + value);
+            ResetStore();
+            WorkDir here;
+            WriteRestartFiles(here, false);
+            here.Write(k.file, WithWord(here.Read(k.file), k.line, k.word, value));
+            ClearValues();
+            EXPECT_EQ(-4, Readres());
+            char log[160];
+            std::snprintf(log, sizeof log, k.log, value);
+            EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), log)) << here.Read("boogie.mpi1");
+        }
+    }
+    ResetStore();                        // resultb: a NaN among the binary values
+    WorkDir here;
+    WriteRestartFiles(here, true);
+    std::string bytes = here.Read("resultb");
+    const double nan = std::nan("");
+    std::memcpy(bytes.data() + 3 * sizeof(double), &nan, sizeof nan);
+    here.Write("resultb", bytes);
+    ClearValues();
+    EXPECT_EQ(-4, Readres());
+    EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), "Entry 3 of the u values is nan, accepted are finite numbers"));
 }
 
 // A whole run: task U reads the grid file and task R the result and bed files that an earlier

@@ -114,6 +114,22 @@ TEST_F(GroundwaterTest, WlinitLines)
     for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(1.1, Bgroundwater[b]);
 }
 
+// A level that is not a finite number within 1e30, or an index beyond 32 bits, ends the run naming
+// the line, never stored as a start level.
+TEST_F(GroundwaterTest, WlinitValuesThatAreNotFiniteNumbersAreRefused)
+{
+    for (const char* bad : {"4 5 nan\n", "4 5 -inf\n", "4 5 1e999\n", "4 5 -1e308\n", "4294967300 5 1.0\n"}) {
+        SCOPED_TRACE(bad);
+        ResetStore();
+        BuildStrip(6, {{2, 2.5}});
+        dir.Write("wlinit", std::string("3 5 1.5\n\n") + bad);
+        iterGlobalMax = 0;
+        EXPECT_EQ(1, ExitCodeOf([] { ComputeGroundwater(); }));
+        EXPECT_NE(std::string::npos, NewLog().find("Error in the 'wlinit' file, line 3: '")) << NewLog();
+        EXPECT_NE(std::string::npos, NewLog().find("accepted are finite numbers within 1e+30"));
+    }
+}
+
 TEST_F(GroundwaterTest, WithoutGroundwaterBlockTheRunEnds)
 {
     GroundwaterMode = 1;
