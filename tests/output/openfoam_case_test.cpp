@@ -88,12 +88,31 @@ Face Canonical(Face f)
     return best;
 }
 
+// A channel of 6 x 2 columns and 3 layers, 6 m x 2 m x 1.5 m, inflow and outflow groups on its ends.
+constexpr BoxChannel Channel{.ni = 6, .nj = 2, .nk = 3, .length = 6.0, .width = 2.0, .depth = 1.5};
+
+struct ChannelCase {
+    const char* name;
+    int mode, wallMode;
+    double outletLevel;
+    std::map<std::string, int> faces;    // expected faces per patch
+};
+
+const ChannelCase ChannelCases[] = {
+    {"mode 0, default levels", 0, 0, 1e20, {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 48}}},
+    {"mode 0, outlet split", 0, 0, 0.75,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}},
+    {"mode 1, only the bed a wall", 1, 1, 1e20,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 12}, {"freeSides", 36}}},
+    {"mode 2, outlet split", 2, 0, 0.75,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}},
+};
+
 class OpenFoamCaseTest : public OutputTest {
 protected:
     // A box channel with inflow group 1 on its first and outflow group 2 on its last cross-section.
     void BuildChannel(const BoxChannel& box)
     {
-        box_ = box;
         for (int g = 1; g <= 2; ++g) {
             DischargeGroup& d = DischargeGroups[g];
             d.type = g == 1 ? 1 : 0;
@@ -109,7 +128,16 @@ protected:
         ASSERT_EQ(box.nj * box.nk, DischargeGroups[1].noSurfaces);
         ASSERT_EQ(box.nj * box.nk, DischargeGroups[2].noSurfaces);
     }
-    int Cell(int i, int j, int k) const { return BoxCell(box_, i, j, k); }
+    // The channel of a case written with its mode, wall mode and outlet level.
+    void WriteChannelCase(const ChannelCase& k)
+    {
+        ResetStore();
+        WallMode = k.wallMode;
+        BuildChannel(Channel);
+        OpenFoamPatchMode = k.mode;
+        OpenFoamOutletLevel = k.outletLevel;
+        WriteOpenFoamCase();
+    }
 
     // Writes the case and reads its block-mesh dictionary back.
     FoamBlockMesh WriteAndRead()
@@ -117,8 +145,6 @@ protected:
         WriteOpenFoamCase();
         return ReadFoamBlockMesh(dir.Read("blockMeshDict"));
     }
-
-    BoxChannel box_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -266,6 +292,26 @@ TEST_F(OpenFoamCaseTest, PatchesOfTwoColumns)
     }
 }
 
+// Mode 1: the side patch is a symmetry patch, and every field file gives it a symmetry entry right
+// after the water surface's (U lists the water surface first).
+TEST_F(OpenFoamCaseTest, FreeSidesEntriesInModeOne)
+{
+    BuildChannel({.ni = 2, .nj = 1, .nk = 1, .length = 2.0, .width = 1.0, .depth = 1.0});
+    OpenFoamPatchMode = 1;
+    WriteOpenFoamCase();
+    EXPECT_TRUE(Contains(dir.Read("blockMeshDict"), "        )\n        symmetry freeSides \n        (\n          ("));
+    const std::string entry = "    freeSides\n    {\n        type            symmetry;\n    }\n";
+    for (const char* field : FieldFiles) {
+        SCOPED_TRACE(field);
+        const std::vector<std::string> order =
+            std::string(field) == "U"
+                ? std::vector<std::string>{"freeSurface", "freeSides", "fixedBedSides", "inlet", "outlet1", "defaultFaces"}
+                : std::vector<std::string>{"fixedBedSides", "freeSurface", "freeSides", "inlet", "outlet1", "defaultFaces"};
+        EXPECT_EQ(order, FoamFieldPatches(dir.Read(field)));
+        EXPECT_TRUE(Contains(dir.Read(field), entry));
+    }
+}
+
 // The U comments sum the area vectors of the first block's ends in every mode, without the wall
 // and area tests of the patches; mode 2 keeps them although its patches come from the groups.
 TEST_F(OpenFoamCaseTest, EndAreasInTheVelocityFile)
@@ -374,36 +420,12 @@ std::vector<std::string> CaseFaults(const std::string& blockMeshDict, const std:
     return faults;
 }
 
-// A channel of 6 x 2 columns and 3 layers, 6 m x 2 m x 1.5 m, inflow and outflow groups on its ends.
-constexpr BoxChannel Channel{.ni = 6, .nj = 2, .nk = 3, .length = 6.0, .width = 2.0, .depth = 1.5};
-
-struct ChannelCase {
-    const char* name;
-    int mode, wallMode;
-    double outletLevel;
-    std::map<std::string, int> faces;    // expected faces per patch
-};
-
-const ChannelCase ChannelCases[] = {
-    {"mode 0, default levels", 0, 0, 1e20, {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 48}}},
-    {"mode 0, outlet split", 0, 0, 0.75,
-     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}},
-    {"mode 1, only the bed a wall", 1, 1, 1e20,
-     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 12}, {"freeSides", 36}}},
-    {"mode 2, outlet split", 2, 0, 0.75,
-     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}},
-};
-
 TEST_F(OpenFoamCaseTest, WrittenCaseIsStructurallySound)
 {
     for (const ChannelCase& k : ChannelCases) {
         SCOPED_TRACE(k.name);
-        ResetStore();
-        WallMode = k.wallMode;
-        BuildChannel(Channel);
-        OpenFoamPatchMode = k.mode;
-        OpenFoamOutletLevel = k.outletLevel;
-        const FoamBlockMesh mesh = WriteAndRead();
+        WriteChannelCase(k);
+        const FoamBlockMesh mesh = ReadFoamBlockMesh(dir.Read("blockMeshDict"));
         std::map<std::string, int> counts;
         for (const FoamPatch& p : mesh.patches) counts[p.name] = int(p.faces.size());
         EXPECT_EQ(k.faces, counts);
@@ -457,6 +479,21 @@ TEST_F(OpenFoamCaseTest, UnopenableFileEndsTheRun)
     EXPECT_FALSE(dir.Exists("k"));
 }
 
+// The names carry no block number: with several processes rank 0 writes them, another rank logs
+// each name it leaves to rank 0 and writes nothing.
+TEST_F(OpenFoamCaseTest, OnlyRankZeroWrites)
+{
+    BuildChannel({.ni = 1, .nj = 1, .nk = 1, .length = 1.0, .width = 1.0, .depth = 1.0});
+    ProcessCount = 2, ProcessRank = 1;
+    const auto code = ExitCodeOf(WriteOpenFoamCase);
+    ProcessCount = 1, ProcessRank = 0;
+    ASSERT_FALSE(code);
+    for (const char* name : CaseFiles) {
+        EXPECT_FALSE(dir.Exists(name)) << name;
+        EXPECT_TRUE(Contains(Log(), std::string("The file '") + name + "' has no block number")) << name;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // OpenFOAM reads the case back.
 
@@ -491,6 +528,7 @@ endTime         1;
 deltaT          1;
 writeControl    timeStep;
 writeInterval   1;
+writeFormat     ascii;
 )";
 
 const char* const FvSchemes = R"(FoamFile
@@ -554,12 +592,7 @@ TEST_F(OpenFoamCaseTest, OpenFoamReadsTheCase)
     for (const ChannelCase& k : ChannelCases) {
         if (k.mode == 2) continue;
         SCOPED_TRACE(k.name);
-        ResetStore();
-        WallMode = k.wallMode;
-        BuildChannel(Channel);
-        OpenFoamPatchMode = k.mode;
-        OpenFoamOutletLevel = k.outletLevel;
-        WriteOpenFoamCase();
+        WriteChannelCase(k);
         const std::filesystem::path root = dir.Path() / ("case" + std::to_string(&k - ChannelCases));
         ArrangeCase(dir, root);
         std::string out;
