@@ -1,7 +1,9 @@
 // Momentum step of the flow drivers, once per inner iteration before the pressure correction:
 // the convection-diffusion coefficients shared by U, V and W, then per component the sources,
 // the neighbour sums with under-relaxation, the residual and the solve. Every cell loop threads
-// itself; the boundary conditions, TVD correction and steep-bed neighbours run sequentially.
+// itself on one path for every thread count, the coefficient part and the per-component assembly
+// on one thread when their G 50 switches say so; the boundary conditions, TVD correction and
+// steep-bed neighbours run sequentially.
 #include "flow/momentum.h"
 
 #include <algorithm>

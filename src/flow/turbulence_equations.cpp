@@ -1,7 +1,8 @@
 // Turbulence step of the flow drivers, after the pressure correction of every inner iteration:
 // the k equation, then the epsilon equation, each assembled from its sources, wall laws and
 // convection-diffusion coefficients, under-relaxed, solved and floored. Every cell loop threads
-// itself; the boundary conditions run sequentially.
+// itself, the cell terms, coefficients and completion on one thread when their G 50 switches say
+// so; the boundary conditions run sequentially.
 #include "flow/turbulence_equations.h"
 
 #include <algorithm>
