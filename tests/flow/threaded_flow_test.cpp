@@ -233,6 +233,7 @@ protected:
             if (Cu_old) Cu_old[c] = 0.9 * Cu[c], Cv_old[c] = 0.9 * Cv[c], Cw_old[c] = 0.0;
             if (Ctrekant) Ctrekant[c] = c % 5 == 0 ? 1 : 0;
             if (Cdeadend) Cdeadend[c] = c % 4 == 0 ? 1 : 0;
+            if (NoComponents > 0) Ccomp[0][c] = 5.0 + c;          // water temperature, degrees
         }
         for (int b = 1; b <= NoBedCells; ++b) Barea[b] = b % 2 ? 2.0 : 1.0;   // steep-bed cells
         NumThreads = threads;
@@ -270,6 +271,9 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
         {"F 327 1 column-averaged CinvAp", none, [] { ColumnAveragedInvAp = 1; }, 3, 2, 3},
         {"F 316 4 extra p' diagonal", none, [] { InterfacePressureCoupling = 4; }, 3, 2, 3},
         {"F 104 isolated-cell diagonal", none, [] { IsolatedCellDiagonal = 3; }, 3, 1, 1},
+        {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
+         3, 2, 3},
+        {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, 3, 2, 3},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
