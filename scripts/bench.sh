@@ -279,8 +279,8 @@ threads_section() {
   build_targets flow flumo flumo_channel_case
   local iterations=${BENCH_THREAD_ITERATIONS:-10} runs
   runs=$(scratch_dir bench-threads)
-  printf '%-9s %-8s %-13s %-9s %-11s %-9s %-9s %-11s %-11s %s
-' cells threads "s/iteration" speed-up efficiency     momentum "p'" turbulence "max du/U" "max dk/kmax"
+  printf '%-9s %-8s %-13s %-9s %-11s %-9s %-9s %-11s %-11s %s\n' cells threads "s/iteration" speed-up efficiency \
+    momentum "p'" turbulence "max du/U" "max dk/kmax"
   for size in "250 40 20" "500 100 20"; do
     local ni nj nk cells base=""
     read -r ni nj nk <<< "$size"
@@ -307,8 +307,7 @@ threads_section() {
         getline base < basefile
         speedup = base / per
         total = t[5] - t[1]
-        printf "%-9d %-8d %-13.4f %-9.2f %-11.2f %-9.2f %-9.2f %-11.2f %-11s %s
-", cells, threads, per, speedup,
+        printf "%-9d %-8d %-13.4f %-9.2f %-11.2f %-9.2f %-9.2f %-11.2f %-11s %s\n", cells, threads, per, speedup,
           speedup / (threads > 1 ? threads : 1), (t[3] - t[2]) / total, (t[4] - t[3]) / total, (t[5] - t[4]) / total, d[1], d[2]
       }'
     done
