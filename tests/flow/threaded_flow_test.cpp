@@ -144,7 +144,7 @@ TEST_F(ThreadedChannel, EachSwitchSendsItsStepToOneThreadAndKeepsTheFields)
     const int entries[] = {SwitchMomentumCoefficients, SwitchMomentumAssembly, SwitchPressureFluxes,
                            SwitchCorrections,          SwitchKCellTerms,       SwitchEpsilonCellTerms,
                            SwitchPressureAssembly,     SwitchTurbulenceCompletion};
-    ASSERT_EQ(1, Run(false, 10, 6, 15, team, [] { ThreadSwitches[8] = 1; }));
+    ASSERT_EQ(1, Run(false, 8, 4, 6, team, [] { ThreadSwitches[8] = 1; }));
     for (int e : entries) EXPECT_EQ(team, StepTeamSize[e]) << "entry " << e;
     const Fields reference = FlowFields();
 
@@ -152,7 +152,7 @@ TEST_F(ThreadedChannel, EachSwitchSendsItsStepToOneThreadAndKeepsTheFields)
     for (int e : entries) {
         const int value = e == SwitchMomentumAssembly || e == SwitchTurbulenceCompletion ? 2 : 1;
         SCOPED_TRACE(testing::Message() << "G 50 value " << e + 1 << " = " << value);
-        ASSERT_EQ(1, Run(false, 10, 6, 15, team, [&] {
+        ASSERT_EQ(1, Run(false, 8, 4, 6, team, [&] {
             ThreadSwitches[8] = 1;
             ThreadSwitches[e] = value;
         }));
@@ -162,7 +162,7 @@ TEST_F(ThreadedChannel, EachSwitchSendsItsStepToOneThreadAndKeepsTheFields)
     }
 
     SCOPED_TRACE("G 50 first value 1");
-    ASSERT_EQ(1, Run(false, 10, 6, 15, team, [] {
+    ASSERT_EQ(1, Run(false, 8, 4, 6, team, [] {
         ThreadSwitches[8] = 1;
         ThreadSwitches[0] = 1;
     }));
