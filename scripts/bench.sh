@@ -33,6 +33,11 @@
 #               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 #   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
 #               200,000-cell channel: seconds per update and the share of the regeneration
+#   threads     the steady turbulent channel at about 200,000 and 1,000,000 cells with F 206 0, 1,
+#               2, 4, ... up to the processors, BENCH_THREAD_ITERATIONS (10) outer iterations:
+#               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares
+#               of momentum, pressure correction and turbulence (F 1 P stamps of the last
+#               iteration) and the largest differences of the result fields from the F 206 0 run
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -336,6 +341,75 @@ surfaceupdate_section() {
   dir=$(scratch_dir bench-surfaceupdate)
   "$build/bench/flumo_bench_surface_update" "$dir"
   echo "Ran the free-surface update benchmark; its grid log is $dir/boogie.mpi1"
+}
+
+# Thread counts of the sweep: 0, 1, then powers of two below the processor count, and that count.
+thread_counts() {
+  local procs n=2
+  procs=$(nproc)
+  echo 0 1
+  while [ "$n" -lt "$procs" ]; do echo "$n"; n=$((n * 2)); done
+  [ "$procs" -gt 1 ] && echo "$procs"
+}
+
+# Largest differences of two text result files: |u, v, w| over the mean velocity 0.5 m/s and
+# |k| over the largest k of the reference.
+result_difference() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+du = dk = kmax = 0.0
+with open(sys.argv[1]) as a, open(sys.argv[2]) as b:
+    for la, lb in zip(a, b):
+        if not la.startswith("C "):
+            continue
+        x, y = la.split(), lb.split()
+        du = max(du, *(abs(float(x[i]) - float(y[i])) for i in (2, 3, 4)))
+        dk = max(dk, abs(float(x[5]) - float(y[5])))
+        kmax = max(kmax, abs(float(x[5])))
+print("%.2e %.2e" % (du / 0.5, dk / (kmax + 1e-30)))
+PY
+}
+
+# Every thread count on both channels; the result file of each run (task M) is compared with the
+# run of F 206 0.
+threads_section() {
+  build_targets flow flumo flumo_channel_case
+  local iterations=${BENCH_THREAD_ITERATIONS:-10} runs
+  runs=$(scratch_dir bench-threads)
+  printf '%-9s %-8s %-13s %-9s %-11s %-9s %-9s %-11s %-11s %s\n' cells threads "s/iteration" speed-up efficiency \
+    momentum "p'" turbulence "max du/U" "max dk/kmax"
+  for size in "250 40 20" "500 100 20"; do
+    local ni nj nk cells base=""
+    read -r ni nj nk <<< "$size"
+    cells=$((ni * nj * nk))
+    for threads in $(thread_counts); do
+      local dir="$runs/$cells-$threads" status=0 stamps diff
+      mkdir -p "$dir"
+      "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$iterations" "$threads" "control=F 2 UWM"
+      (cd "$dir" && "$build/flumo" > stdout.txt 2> stderr.txt) || status=$?
+      if [ "$status" -ne 0 ]; then
+        echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+        exit 1
+      fi
+      # slots 1, 2, 10, 18 and 32 of the last iteration: its start, momentum, p', k, end of epsilon
+      stamps=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 }
+        it == last && $1 == "OpenMP" { t[$2 + 0] = $4 + 0 }
+        END { printf "%s %s %s %s %s", t[1], t[2], t[10], t[18], t[32] }' "$dir/boogie.mpi1")
+      [ "$threads" -eq 0 ] && base=$dir
+      diff=$(result_difference "$base/result" "$dir/result")
+      awk -v cells="$cells" -v threads="$threads" -v n="$iterations" -v stamps="$stamps" -v diff="$diff"           -v basefile="$runs/$cells-base" 'BEGIN {
+        split(stamps, t, " "); split(diff, d, " ")
+        per = t[1] / (n - 1)
+        if (threads == 0) { print per > basefile; close(basefile) }
+        getline base < basefile
+        speedup = base / per
+        total = t[5] - t[1]
+        printf "%-9d %-8d %-13.4f %-9.2f %-11.2f %-9.2f %-9.2f %-11.2f %-11s %s\n", cells, threads, per, speedup,
+          speedup / (threads > 1 ? threads : 1), (t[3] - t[2]) / total, (t[4] - t[3]) / total, (t[5] - t[4]) / total, d[1], d[2]
+      }'
+    done
+  done
+  echo "Ran the thread sweep ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
 }
 
 sections=("$@")

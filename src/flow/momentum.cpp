@@ -1,7 +1,9 @@
 // Momentum step of the flow drivers, once per inner iteration before the pressure correction:
 // the convection-diffusion coefficients shared by U, V and W, then per component the sources,
 // the neighbour sums with under-relaxation, the residual and the solve. Every cell loop threads
-// itself; the boundary conditions, TVD correction and steep-bed neighbours run sequentially.
+// itself on one path for every thread count, the coefficient part and the per-component assembly
+// on one thread when their G 50 switches say so; the boundary conditions, TVD correction and
+// steep-bed neighbours run sequentially.
 #include "flow/momentum.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
+#include "flow/thread_switches.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "physics/boundary_sources.h"
@@ -64,12 +67,21 @@ void ClearNeighbourCoefficients()
 void AssembleMomentumCoefficients()
 {
     Equation = 1;
-    ComputeEddyViscosity(FirstCell, LastCell);
-    ClearNeighbourCoefficients();
-    if (CoefficientCheck > 0) MarkCoefficientsUnset(FirstCell, LastCell);
-    if (FluxRefreshFlag == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    if (CornerCellMode >= 8 && CornerCellMode <= 23) SmoothCornerCellFluxes(FirstCell, LastCell);
-    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    {
+        const StepTeam team(SwitchMomentumCoefficients);
+        ComputeEddyViscosity(FirstCell, LastCell);
+        ClearNeighbourCoefficients();
+        if (CoefficientCheck > 0) MarkCoefficientsUnset(FirstCell, LastCell);
+        if (FluxRefreshFlag == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    }
+    if (CornerCellMode >= 8 && CornerCellMode <= 23) {
+        const StepTeam one(-1, false);   // always sequential
+        SmoothCornerCellFluxes(FirstCell, LastCell);
+    }
+    {
+        const StepTeam team(SwitchMomentumCoefficients);
+        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    }
     TimingStamps[3] = omp_get_wtime();
     if (CoefficientCheck == 1) Refuse("F 223 %d (coefficient check, CheckCoefficients)", 1);
 }
@@ -195,27 +207,12 @@ struct OldValuesTwoLevelsBack {
     ~OldValuesTwoLevelsBack() { Cf_old2 = saved; }
 };
 
-void SolveComponent(int n, int InnerIter, MomentumCaller caller)
+// Completion of component n after its sources, on one path for every thread count: the time
+// term by F 74, the SIMPLEC coefficient, the neighbour sums with the relaxation, the doubled
+// diagonals of the water-flow driver, CinvAp (with F 327) and the residual.
+void CompleteComponent(int n, const double* phi, bool transient, MomentumCaller caller)
 {
-    Equation = n;
-    double* phi = Component(n);
-    const bool transient = Transient();
-    double* old = transient ? OldComponent(n) : nullptr;
-    // Cf points at the component from here on: the doublings of the sources read it.
-    const SolvedVariable solved(phi, old);
-    const OldValuesTwoLevelsBack old2(transient && ThreeLevelTime > 0 ? TwoLevelsBack(n) : nullptr);
-
-    if (n > 1 && ConvectionScheme[n] != ConvectionScheme[n - 1])
-        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
-    TimingStamps[4] = omp_get_wtime();
-    #pragma omp parallel for schedule(static)
-    for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
-    ApplyWallLaws(FirstCell, LastCell);
-    AddMomentumPressureForce();
-    if (caller == MomentumCaller::Modular) ApplyBoundaryConditionsAndSources();
-    else AddBoundaryTermsAndSources();
-    TimingStamps[6] = omp_get_wtime();
-
+    const StepTeam team(SwitchMomentumAssembly);
     if (transient && TransientTermOrder == 0) AddTransientTerm(FirstCell, LastCell);
     if (PressureCouplingMethod == 1 && n == 1 && CinvApSimplec) {
         const double relax = RelaxVelocity;
@@ -233,6 +230,35 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     AccumulateResidual(FirstCell, LastCell);
     if (NestingOption >= 11 && NestingOption <= 19)
         Refuse("F 261 %d (continuity defect of nested blocks, TransferContinuityDefectToParent)", NestingOption);
+}
+
+void SolveComponent(int n, int InnerIter, MomentumCaller caller)
+{
+    Equation = n;
+    double* phi = Component(n);
+    const bool transient = Transient();
+    double* old = transient ? OldComponent(n) : nullptr;
+    // Cf points at the component from here on: the doublings of the sources read it.
+    const SolvedVariable solved(phi, old);
+    const OldValuesTwoLevelsBack old2(transient && ThreeLevelTime > 0 ? TwoLevelsBack(n) : nullptr);
+
+    if (n > 1 && ConvectionScheme[n] != ConvectionScheme[n - 1]) {
+        const StepTeam team(SwitchMomentumCoefficients);
+        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    }
+    TimingStamps[4] = omp_get_wtime();
+    {
+        const StepTeam team(SwitchMomentumAssembly);
+        #pragma omp parallel for schedule(static)
+        for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
+        ApplyWallLaws(FirstCell, LastCell);
+        AddMomentumPressureForce();
+    }
+    if (caller == MomentumCaller::Modular) ApplyBoundaryConditionsAndSources();
+    else AddBoundaryTermsAndSources();
+    TimingStamps[6] = omp_get_wtime();
+
+    CompleteComponent(n, phi, transient, caller);
     TimingStamps[7] = omp_get_wtime();
     FluxRefreshFlag = 1;
 

@@ -16,6 +16,7 @@
 #include "flow/continuity_defect.h"
 #include "flow/flow_steps.h"
 #include "flow/solver_setup.h"
+#include "flow/thread_switches.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
@@ -70,8 +71,8 @@ inline bool NearlyDry(int c)
            (Ccelle[c] == 0 || Ccellw[c] == 0 || Ccelln[c] == 0 || Ccells[c] == 0);
 }
 
-// The diagonal of the p' equation: the neighbour sums floored at 1e-20 and the additions of
-// F 316 4..6, F 36 13..19, F 296 and F 104.
+}  // namespace
+
 void AssemblePressureCorrectionDiagonal()
 {
     const int first = FirstCell, last = LastCell;
@@ -79,9 +80,18 @@ void AssemblePressureCorrectionDiagonal()
                          : InterfacePressureCoupling == 5 ? 0.001
                          : InterfacePressureCoupling == 6 ? 1.0
                                                           : 0.0;
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c)
-        Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-20) + extra;
+    if (StepThreaded(SwitchPressureAssembly)) {
+        // a cell without any neighbour coefficient gets 1 on the threaded path
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) {
+            const double sum = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+            Cap[c] = (sum < 1e-30 ? 1.0 : sum) + extra;
+        }
+    } else {
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c)
+            Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-20) + extra;
+    }
 
     const int m = FreeSurfaceMethod;
     if (m >= 13 && m <= 19) {
@@ -123,6 +133,8 @@ void AssemblePressureCorrectionDiagonal()
         }
     }
 }
+
+namespace {
 
 // p' relative to the last cell of the grid: every cell is shifted by 0.001 + p'(NoCells), so that
 // cell ends at -0.001; when it lies in the range, the cells beyond it (coarse levels) read the
@@ -418,7 +430,10 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     Equation = 4;
     double* p = Cf;
     const int first = FirstCell, last = LastCell;
-    if (caller == PressureStepCaller::Modular) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    if (caller == PressureStepCaller::Modular) {
+        const StepTeam team(SwitchPressureFluxes);
+        ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    }
     TimingStamps[10] = omp_get_wtime();
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
@@ -432,11 +447,14 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     if (NoNestLinks > 0) Refuse("the connection sources of %d nest links (AddConnectionSources)", NoNestLinks);
 
     TimingStamps[12] = omp_get_wtime();
-    AssemblePressureCorrectionDiagonal();
-    MaxResidual[4] = 0.0;
-    AccumulateResidual(first, last);
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) p[c] = 0.0;
+    {
+        const StepTeam team(SwitchPressureAssembly);
+        AssemblePressureCorrectionDiagonal();
+        MaxResidual[4] = 0.0;
+        AccumulateResidual(first, last);
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) p[c] = 0.0;
+    }
     const int k = SolverAcceleration[4];
     const bool firstInner = InnerIter == 1, firstOfRun = InnerIter == 1 && Iter == 1;
     if (k >= 10 && k <= 12 && MultigridMode > 0 && (k == 10 || (k == 11 && firstInner) || (k == 12 && firstOfRun)))
@@ -456,7 +474,10 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     WriteIntermediateResults("Before SIMPLE-corrections %d", InnerIter);
 
     TimingStamps[15] = omp_get_wtime();
-    ApplySimpleCorrections(InnerIter, FirstSurface, LastSurface, first, last);
+    {
+        const StepTeam team(SwitchCorrections);
+        ApplySimpleCorrections(InnerIter, FirstSurface, LastSurface, first, last);
+    }
     LimitSingleLayerPressures();
     TimingStamps[16] = omp_get_wtime();
     WriteIntermediateResults("After SIMPLE-corrections %d", InnerIter);

@@ -11,6 +11,11 @@ enum class PressureStepCaller { Modular, WaterFlowDriver };
 // the face (kg/s per Pa), in the side slots of both cells; 0 where a cell is missing.
 void SetPressureCorrectionCoefficients();
 
+// The diagonal of the p' equation over the active cells: the neighbour sums, floored at 1e-20 on
+// the sequential path; on the threaded path (F 206 > 0, eighth G 50 value not 1) a sum below
+// 1e-30 becomes 1. Then the additions of F 316 4..6, F 36 13..19, F 296 and F 104 on both paths.
+void AssemblePressureCorrectionDiagonal();
+
 // Equation 4 with p' in the array Cf points at: coefficients, continuity defect, diagonal, the
 // residual into MaxResidual[4], the solve from p' = 0, the reference shift, the corrections and
 // the limiters. `InnerIter` counts the inner iterations of the outer one from 1.

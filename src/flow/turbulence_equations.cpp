@@ -1,7 +1,8 @@
 // Turbulence step of the flow drivers, after the pressure correction of every inner iteration:
 // the k equation, then the epsilon equation, each assembled from its sources, wall laws and
 // convection-diffusion coefficients, under-relaxed, solved and floored. Every cell loop threads
-// itself; the boundary conditions run sequentially.
+// itself, the cell terms, coefficients and completion on one thread when their G 50 switches say
+// so; the boundary conditions run sequentially.
 #include "flow/turbulence_equations.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
+#include "flow/thread_switches.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "frame/vegetation_data.h"
@@ -112,6 +114,29 @@ void RaiseTo(double* phi, double floor)
     for (int c = first; c <= last; ++c) phi[c] = std::max(phi[c], floor);
 }
 
+// The convection-diffusion coefficients of k or epsilon. With threads and the first G 50 value
+// non-zero coefficient1 runs in one sequential call; the water-flow driver's threaded k branch
+// runs coefficient1 on the surfaces of its team; otherwise the general assembly under the switch
+// of the cell terms. coefficient1 stands only for the power law (K 6 of the equation not 1), and
+// the transient scaling of F 61 follows it as it follows the general assembly.
+void AssembleTurbulenceCoefficients(bool k, TurbulenceCaller caller, int cellTerms)
+{
+    const bool powerLaw = ConvectionScheme[k ? 5 : 6] != 1;
+    if (NumThreads > 0 && ThreadSwitches[SwitchTurbulenceCoefficient1] != 0 && powerLaw) {
+        const StepTeam one(-1, false);
+        coefficient1(FirstSurface, LastSurface);
+        FinishConvectionDiffusionCoefficients();
+        return;
+    }
+    const StepTeam team(cellTerms);
+    if (k && caller == TurbulenceCaller::WaterFlowDriver && StepThreaded(cellTerms) && powerLaw) {
+        coefficient1(FirstSurface, LastSurface);
+        FinishConvectionDiffusionCoefficients();
+        return;
+    }
+    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+}
+
 }  // namespace
 
 void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
@@ -132,13 +157,17 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
 
     // cell terms: eddy viscosity, cleared coefficients, sources, wall laws
     const bool second = ConvectionScheme[equation] == 1 && SecondNeighbours();
-    ComputeEddyViscosity(FirstCell, LastCell);
-    ClearNeighbourCoefficients(second);
-    ComputeTurbulenceSources(FirstCell, LastCell);
-    ApplyWallLaws(FirstCell, LastCell);
+    const int cellTerms = k ? SwitchKCellTerms : SwitchEpsilonCellTerms;
+    {
+        const StepTeam team(cellTerms);
+        ComputeEddyViscosity(FirstCell, LastCell);
+        ClearNeighbourCoefficients(second);
+        ComputeTurbulenceSources(FirstCell, LastCell);
+        ApplyWallLaws(FirstCell, LastCell);
+    }
 
     Cidist[0] = Cjdist[0] = Fflux[0] = 0.0;
-    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    AssembleTurbulenceCoefficients(k, caller, cellTerms);
     TimingStamps[stamp + 1] = omp_get_wtime();
     boundary();
     if (VegetationMode > 0) ReadVegetationData();   // reads vegdata once; no term for k and epsilon
@@ -146,10 +175,13 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
     TimingStamps[stamp + 3] = omp_get_wtime();
 
-    if (Transient()) AddTransientTerm(FirstCell, LastCell);
-    AddNeighbourSumsAndRelax(second, alpha, phi);
-    MaxResidual[equation] = 0.0;
-    AccumulateResidual(FirstCell, LastCell);
+    {
+        const StepTeam team(SwitchTurbulenceCompletion);
+        if (Transient()) AddTransientTerm(FirstCell, LastCell);
+        AddNeighbourSumsAndRelax(second, alpha, phi);
+        MaxResidual[equation] = 0.0;
+        AccumulateResidual(FirstCell, LastCell);
+    }
 
     const bool driver = caller == TurbulenceCaller::WaterFlowDriver;
     if (driver && BlockCorrectionDue(SolverAcceleration[equation])) ApplyBlockCorrection();

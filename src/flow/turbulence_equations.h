@@ -17,5 +17,8 @@ enum class TurbulenceCaller { Modular, WaterFlowDriver };
 // (F 138) and epsilon at least 1e-16 in every cell of the range. Leaves Equation = equation, Cnut
 // as computed for that equation, and Cf, Cf_old and Cf_old2 as found. Nest links, wind stress
 // (F 52) and the restriction of nested solutions (F 261 3) are not in this build and end the run.
-// K 5 10 with F 168 applies the multigrid correction before the solve.
+// K 5 10 with F 168 applies the multigrid correction before the solve. With F 206 > 0 the
+// power-law coefficients come from coefficient1 in one sequential call when the first G 50 value
+// is non-zero, and for the water-flow driver's k on the threads of its cell terms; both give the
+// coefficients of the general assembly on grids of regular orientation.
 void SolveTurbulenceEquation(int equation, TurbulenceCaller caller = TurbulenceCaller::Modular);

@@ -20,6 +20,7 @@
 #include "flow/iteration_monitor.h"
 #include "flow/pressure_correction.h"
 #include "flow/solver_setup.h"
+#include "flow/thread_switches.h"
 #include "frame/log.h"
 #include "frame/task_driver.h"
 #include "geometry/metric.h"
@@ -263,7 +264,10 @@ bool CorrectPressure(int j)
 {
     Equation = 4;
     RestoreSolvedVariable();
-    ComputeActiveFluxes();
+    {
+        const StepTeam team(SwitchPressureFluxes);
+        ComputeActiveFluxes();
+    }
     if (MethodSixSurfaceDue(j)) {
         Need(Steps.updateFreeSurface, "UpdateFreeSurface")(SurfaceUpdateResidual);
         return false;

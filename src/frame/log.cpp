@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -65,6 +66,20 @@ static void AppendToLogV(const char* format, std::va_list args)
     FILE* f = std::fopen(LogFileName, "a");
     if (!f) LogUnavailable();
     std::vfprintf(f, format, args);
+    std::fclose(f);
+}
+
+void AppendToBoogie(const char* format, ...)
+{
+    std::FILE* f = std::fopen("boogie", "a");
+    if (!f) {
+        SetStatusLine("cannot open file 'boogie' ");
+        ExitProcess(-3);
+    }
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(f, format, args);
+    va_end(args);
     std::fclose(f);
 }
 

@@ -19,6 +19,10 @@ bool LogHeldOpen();
 // Appends one message to the process log (opened and closed around it unless held open).
 void AppendToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Appends lines to the shared log boogie (opened and closed around them); a boogie that cannot
+// be opened puts "cannot open file 'boogie' " into the status line and ends the process with -3.
+void AppendToBoogie(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Puts a text into the status line (formatted, bounded to its 200 characters).
 void SetStatusLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "common/reader_state.h"
@@ -33,22 +32,6 @@ struct VegetationState {
     int lastI = 0, lastJ = 0;
 };
 VegetationState State;
-
-// Lines for the shared log boogie; a boogie that cannot be opened ends the process with -3.
-void AppendToBoogie(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void AppendToBoogie(const char* format, ...)
-{
-    std::FILE* f = std::fopen("boogie", "a");
-    if (!f) {
-        SetStatusLine("cannot open file 'boogie' ");
-        ExitProcess(-3);
-    }
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(f, format, args);
-    va_end(args);
-    std::fclose(f);
-}
 
 // A failure reported in boogie: the same text reaches the process log, then the process ends.
 [[noreturn]] void FailInBoogie(int code, const char* text)

@@ -87,6 +87,24 @@ inline void Assign(double* const* a, int c, int code, double v)
     if (c > 0 && IsSide(code)) a[code][c] = v;
 }
 
+// Diffusion part of the power-law scheme through surface s with both cells present (kg/s):
+// horizontal surfaces weight D by A F 75 (and the damping), side surfaces take the side factor;
+// plus the extra exchange of F 176.
+inline double PowerLawDiffusion(int s, int c1, int c2, double flux, const Assembly& k, double vertical,
+                                double horizontal)
+{
+    const bool flat = Horizontal(s);
+    const double d = FaceDiffusion(s, c1, c2, flat, k).d;
+    double factor = horizontal;
+    if (flat) {
+        factor = PowerLawWeight(flux, d) * vertical;
+        if (k.damping) factor *= StratificationDampingFactor(s, c1, c2);
+    }
+    double f = factor * d;
+    if (k.extra) f += ExtraHorizontalExchange(s, c1, c2);
+    return f;
+}
+
 // Power-law scheme: horizontal surfaces weight the diffusion by A, side surfaces keep it whole;
 // convection enters upwind. Each surface writes its own two (cell, side) entries.
 void PowerLawSurfaces(int first, int last)
@@ -98,22 +116,16 @@ void PowerLawSurfaces(int first, int last)
     for (int s = first; s <= last; ++s) {
         const int c1 = Fcell1[s], c2 = Fcell2[s];
         const double flux = Fflux[s];
-        double f = 0.0;
-        if (c1 > 0 && c2 > 0) {
-            const bool flat = Horizontal(s);
-            const double d = FaceDiffusion(s, c1, c2, flat, k).d;
-            double factor = horizontal;
-            if (flat) {
-                factor = PowerLawWeight(flux, d) * vertical;
-                if (k.damping) factor *= StratificationDampingFactor(s, c1, c2);
-            }
-            f = factor * d;
-            if (k.extra) f += ExtraHorizontalExchange(s, c1, c2);
-        }
+        const double f = c1 > 0 && c2 > 0 ? PowerLawDiffusion(s, c1, c2, flux, k, vertical, horizontal) : 0.0;
         Assign(sides.a, c1, Ftype1[s], f + std::max(-flux, 0.0));
         Assign(sides.a, c2, Ftype2[s], f + std::max(flux, 0.0));
     }
 }
+
+// Regular orientation: Fcell1 sees a surface as its north, top or east side, Fcell2 as its
+// south, bottom or west side.
+inline bool RegularSide1(int code) { return code == 3 || code == 6 || code == 2; }
+inline bool RegularSide2(int code) { return code == 4 || code == 5 || code == 1; }
 
 // Second-order upwind, diffusion pass: D (damped on horizontal surfaces, never below the
 // diffusion of MinGamma) and the extra exchange; second-neighbour coefficients cleared.
@@ -275,6 +287,41 @@ void AssembleConvectionDiffusionCoefficients(int first, int last)
                   Equation);
     SecondOrderDiffusion(first, last);
     SecondOrderConvection(first, last);
+}
+
+void coefficient1(int first, int last)
+{
+    Cidist[0] = Cjdist[0] = Cu[0] = Cv[0] = 0.0;
+    const Assembly k = CurrentAssembly();
+    const Sides sides = CurrentSides();
+    const double vertical = VerticalDiffusionFactor, horizontal = HorizontalDiffusionFactor;
+    int irregular = 0;
+    #pragma omp parallel for schedule(static) reduction(+ : irregular)
+    for (int s = first; s <= last; ++s) {
+        const int c1 = Fcell1[s], c2 = Fcell2[s], t1 = Ftype1[s], t2 = Ftype2[s];
+        if (c1 <= 0 || c2 <= 0) {
+            // no convective part enters from outside
+            Assign(sides.a, c1, t1, 0.0);
+            Assign(sides.a, c2, t2, 0.0);
+            continue;
+        }
+        const double flux = Fflux[s];
+        const double f = PowerLawDiffusion(s, c1, c2, flux, k, vertical, horizontal);
+        if (RegularSide1(t1)) sides.a[t1][c1] = f + std::max(-flux, 0.0);
+        else ++irregular;
+        if (RegularSide2(t2)) sides.a[t2][c2] = f + std::max(flux, 0.0);
+        else ++irregular;
+    }
+    if (irregular == 0) return;
+    // the lines in surface order, after the loop and on the calling thread
+    for (int s = first; s <= last; ++s) {
+        const int c1 = Fcell1[s], c2 = Fcell2[s];
+        if (c1 <= 0 || c2 <= 0) continue;
+        if (!RegularSide1(Ftype1[s]))
+            AppendToBoogie("Error in coefficient1 computation, surface %d, cell %d, type %d\n", s, c1, Ftype1[s]);
+        if (!RegularSide2(Ftype2[s]))
+            AppendToBoogie("Error in coefficient1 computation, surface %d, cell %d, type %d\n", s, c2, Ftype2[s]);
+    }
 }
 
 void SetPowerLawCoefficients(int first, int last)

@@ -17,6 +17,12 @@ void AssembleConvectionDiffusionSurfaces(int first, int last);
 // 1e-8 the six neighbour coefficients of every cell 1..NoCells times (1 - F 61).
 void FinishConvectionDiffusionCoefficients();
 
+// Power law for grids of regular orientation on the surfaces first..last (a whole range or one
+// slice): the coefficients of the general power-law scheme without its transient scaling; a cell
+// that sees a surface on an irregular side gets nothing for it and a line in the shared log
+// boogie. No convective part enters through a surface with one cell.
+void coefficient1(int first, int last);
+
 // Damping of the vertical exchange through the horizontal surface s between the lower cell c1 and
 // the upper cell c2 by the Richardson number of the temperature stratification (Ccomp[0]):
 // ((1 + 10 F40 Ri)^-1.5)^(F 76 third value); exactly 1 when that exponent is 0.

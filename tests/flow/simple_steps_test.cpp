@@ -164,14 +164,22 @@ TEST_F(SimplePressureCorrection, CorrectionsTakeTheDefectBackAndMovePressureByTh
     }
 }
 
-TEST_F(SimplePressureCorrection, CellWithoutNeighboursKeepsACentralCoefficientOf1em20)
+// A lone cell, all its faces walls: its p' diagonal is 1e-20 on the sequential path and 1 on the
+// threaded one (F 206 > 0 unless the eighth G 50 value is 1).
+TEST_F(SimplePressureCorrection, CellWithoutNeighboursKeepsTheCentralCoefficientOfItsPath)
 {
     Box(1, 1, 1);
     Geometry();
     ResidualNorm[4] = 1.0;
-    SolvePressureCorrection(1, PressureStepCaller::WaterFlowDriver);
-    EXPECT_EQ(1e-20, Cap[1]);
-    EXPECT_DOUBLE_EQ(-0.001, Cf[1]);                 // the reference cell itself
+    const struct { int threads, eighth; double cap; } cases[] = {{0, 0, 1e-20}, {2, 0, 1.0}, {2, 1, 1e-20}, {2, 2, 1.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "F 206 " << k.threads << ", G 50 eighth value " << k.eighth);
+        NumThreads = k.threads;
+        ThreadSwitches[7] = k.eighth;
+        SolvePressureCorrection(1, PressureStepCaller::WaterFlowDriver);
+        EXPECT_EQ(k.cap, Cap[1]);
+        EXPECT_DOUBLE_EQ(-0.001, Cf[1]);             // the reference cell itself
+    }
 }
 
 // A corner cell of a flat 3 x 3 grid has two horizontal neighbours and is limited to within

@@ -79,8 +79,8 @@ TEST_F(TurbulenceEquations, BedCellRelaxesTowardItsWallValues)
     }
 }
 
-// Every cell loop of the step threads itself; the sequential solver makes the fields independent
-// of the thread count, the residual sum alike to rounding.
+// Every cell loop of the step threads itself (F 206 4 against 1); the sequential
+// solver makes the fields independent of the thread count, the residual sum alike to rounding.
 TEST_F(TurbulenceEquations, OneThreadEqualsFour)
 {
     Build(4, 3, 5);
@@ -94,11 +94,14 @@ TEST_F(TurbulenceEquations, OneThreadEqualsFour)
         }
         const int saved = omp_get_max_threads();
         omp_set_num_threads(threads);
+        NumThreads = threads;                    // F 206, with the solver kept sequential
+        ThreadSwitches[8] = 1;
         for (int n = 0; n < 3; ++n) {
             SolveTurbulenceEquation(5);
             SolveTurbulenceEquation(6);
         }
         omp_set_num_threads(saved);
+        NumThreads = 0;
         std::vector<double> fields(Ck + 1, Ck + NoCells + 1);
         fields.insert(fields.end(), Ceps + 1, Ceps + NoCells + 1);
         fields.push_back(MaxResidual[5]);

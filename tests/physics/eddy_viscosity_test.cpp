@@ -1,9 +1,11 @@
 // Eddy viscosity on boxes of unit cells: the closures of the turbulence models with the cap and the
 // epsilon factor, the stratification damping and its exponent, the wind of model 7 from the timei
-// series, and slices in threads equal to one call over the whole range.
+// series, slices in threads equal to one call over the whole range, and one call on one thread
+// equal to the same call on four.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <omp.h>
 #include <vector>
 
 #include "common/run_state.h"
@@ -204,6 +206,40 @@ TEST_F(DiscretisationEddyViscosity, SlicesInThreadsEqualOneCall)
             EXPECT_DOUBLE_EQ(vertical[c - 1], CnutVertical[c]) << "cell " << c;
         }
     }
+}
+
+// Columns of four cells whose top cells differ in height; on four threads the slices of 6 cells
+// begin inside columns. Model 5 takes one top cell for the whole range, models 8 and 9 walk each
+// column from its bottom: the call gives the same fields on one thread and on four.
+TEST_F(DiscretisationEddyViscosity, OneThreadEqualsFourOnSlicesThatBeginInsideColumns)
+{
+    Box(3, 2, 4);
+    for (int c = 1; c <= NoCells; ++c) {
+        Ckdist[c] = 0.5 * (1.0 + 0.1 * (c % 5));
+        Ck[c] = 1e-12 * (1 + c % 5);
+        Ceps[c] = 1e-5 * (1 + c % 3);
+        Cu[c] = 1e-5 * (c % 7);
+        Cv[c] = 2e-6 * c;
+    }
+    Wind[0] = 6.0;
+    Equation = 1;
+    const int saved = omp_get_max_threads();
+    for (int model : {5, 8, 9}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        TurbulenceModel = model;
+        auto fields = [](int threads) {
+            omp_set_num_threads(threads);
+            Fill(Cnut, 0.0);
+            Fill(CnutVertical, 0.0);
+            ComputeEddyViscosity(FirstCell, LastCell);
+            std::vector<double> v(Cnut + 1, Cnut + NoCells + 1);
+            v.insert(v.end(), CnutVertical + 1, CnutVertical + NoCells + 1);
+            return v;
+        };
+        const std::vector<double> one = fields(1), four = fields(4);
+        EXPECT_EQ(one, four);
+    }
+    omp_set_num_threads(saved);
 }
 
 }  // namespace

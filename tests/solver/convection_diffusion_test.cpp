@@ -1,10 +1,12 @@
 // Convection-diffusion coefficients of single faces by hand on boxes of unit cells: the face
 // diffusion, the power law on horizontal faces against full diffusion on side faces, boundary
 // faces, the F 61 scaling, second-order upwind on a stretched chain, the stratification damping,
-// the extra exchange of F 176 and the refused schemes.
+// the extra exchange of F 176, the refused schemes, and the regular-orientation power law
+// coefficient1 against the general one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,73 @@ TEST_F(DiscretisationCoefficients, RefusesTheSchemesNotInThisBuild)
     ConvectionScheme[5] = 1;                             // no second-neighbour arrays in this store
     Equation = 5;
     EXPECT_EQ(1, ExitCodeOf([] { Assemble(); }));
+}
+
+// The six coefficient arrays of every cell, in one vector.
+std::vector<double> AllCoefficients()
+{
+    std::vector<double> all;
+    for (const double* a : {Cas, Cae, Can, Caw, Cab, Cat}) all.insert(all.end(), a + 1, a + NoCells + 1);
+    return all;
+}
+
+// A 3 x 2 x 3 box with varied viscosities and fluxes (none through the boundary): coefficient1 over
+// all surfaces, and on four slices in turn, writes what the general power law writes, bit for bit,
+// also with the stratification damping (D times factor times damping) and the extra exchange.
+TEST_F(DiscretisationCoefficients, Coefficient1EqualsThePowerLawInOneCallAndOnSlices)
+{
+    NoComponents = 1;
+    Box(3, 2, 3);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int c = 1; c <= NoCells; ++c) {
+        Cnut[c] = 0.01 + u(random), CnutVertical[c] = 0.01 + u(random);
+        Cu[c] = u(random), Cv[c] = 0.5 * u(random);
+        Ccomp[0][c] = 4.0 + 15.0 * u(random);
+    }
+    for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = Fcell1[s] > 0 && Fcell2[s] > 0 ? 40.0 * (u(random) - 0.5) : 0.0;
+    Equation = 5;
+    const struct { const char* name; int damping, extra; } cases[] = {
+        {"plain", 0, 0}, {"stratification damping", 1, 0}, {"extra exchange F 176 1", 0, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TurbDensFlag = k.damping, DensityDampingFactor = k.damping, DampingExponent = k.damping;
+        ExtraExchangeMode = k.extra, ExtraExchangeCoef = 0.01;
+        Assemble();
+        const std::vector<double> general = AllCoefficients();
+        for (double* a : {Cas, Cae, Can, Caw, Cab, Cat}) Fill(a, -10.0);
+        coefficient1(1, NoSurfaces);
+        EXPECT_EQ(general, AllCoefficients());
+        for (double* a : {Cas, Cae, Can, Caw, Cab, Cat}) Fill(a, -10.0);
+        for (int t = 1; t <= 4; ++t) {
+            int first, last;
+            CutSlice(1, NoSurfaces, 4, t, first, last);
+            coefficient1(first, last);
+        }
+        EXPECT_EQ(general, AllCoefficients());
+    }
+    EXPECT_EQ("", dir.Read("boogie"));
+}
+
+// The face between cells 1 and 2 seen by cell 1 as its west side: one line in boogie, nothing
+// written for cell 1, cell 2 takes its west coefficient as always.
+TEST_F(DiscretisationCoefficients, Coefficient1ReportsAnIrregularSideAndWritesNothingForIt)
+{
+    Box(2, 1, 1);
+    Fill(Cnut, 3.0);
+    const int s = Csurfe[1];
+    ASSERT_EQ(1, Fcell1[s]);
+    ASSERT_EQ(2, Ftype1[s]);
+    Ftype1[s] = 4;
+    Fflux[s] = 2.0;
+    Fill(Cae, -10.0);
+    Fill(Caw, -10.0);
+    coefficient1(s, s);
+    EXPECT_EQ("Error in coefficient1 computation, surface " + std::to_string(s) + ", cell 1, type 4\n",
+              dir.Read("boogie"));
+    EXPECT_EQ(-10.0, Caw[1]);
+    EXPECT_EQ(-10.0, Cae[1]);
+    EXPECT_NEAR(3.0 + 2.0, Caw[2], 1e-12);              // full diffusion on a side face, upwind inflow
 }
 
 }  // namespace
