@@ -282,6 +282,34 @@ TEST_F(StructuredTools, PlainSmoothingWithoutAttractionRecords)
     EXPECT_LT(std::hypot(GridX[3][3] - 30.0, GridY[3][3] - 15.0), 0.5 * before33);
 }
 
+// One interior node between fixed bilinear borders x = i + 0.25 i j, y = j: its coefficients do
+// not depend on itself, so 21 half steps leave it within 2^-21 of the target (x*, y*) by hand:
+// A = 0.68, G = 1, Bc = 0.2, xc = 0.25, with the cross term added; s = 2.25 makes F / s = 5.
+TEST_F(StructuredTools, AttractionSmoothingOfOneNodeByHand)
+{
+    struct Case {
+        const char* name;
+        AttractionRecord record;   // type 9: no record
+        double x, y;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 9, 0.0, 0.0}, 0.5 * 4.3 / 1.68, 1.0},
+        {"line i = 0 (P = -1)", {0, 0, 2, 11.25, 0.0}, 0.5 * (4.3 - 1.25) / 1.68, 1.0},
+        {"line j = 0 (Q = -1)", {0, 0, 3, 11.25, 0.0}, 0.5 * (4.3 - 0.25) / 1.68, 0.5 * (3.36 - 1.0) / 1.68},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Prepare(4, 4);
+        AddBlock(1, 2, 1, 2);
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 2; ++j) GridX[i][j] = i + 0.25 * i * j, GridY[i][j] = j;
+        if (k.record.type != 9) AttractionRecords[NoAttractionRecords = 1] = k.record;
+        SmoothStructuredGridAttraction();
+        EXPECT_NEAR(k.x, GridX[1][1], 1e-6);
+        EXPECT_NEAR(k.y, GridY[1][1], 1e-6);
+    }
+}
+
 TEST_F(StructuredTools, GridLineAttractionPullsBothSides)
 {
     Prepare(22, 6);
@@ -414,6 +442,13 @@ TEST_F(StructuredTools, KoordinaNewNamesAndUnwritableFile)
     WriteKoordinaNew();
     EXPECT_NE(std::string::npos, Log().find("cannot open file 'koordina.new'")) << Log();
     EXPECT_FALSE(dir.Exists("koordina.si1"));
+
+    // Without F 308 a process of rank above 0 writes neither shared name.
+    std::filesystem::remove(dir.Path() / "koordina.new");
+    ProcessRank = 1, ProcessCount = 2;
+    WriteKoordinaNew();
+    EXPECT_FALSE(dir.Exists("koordina.new"));
+    EXPECT_FALSE(dir.Exists("koordina.si1"));
 }
 
 // ---- nested bed levels ----
@@ -509,6 +544,7 @@ TEST_F(StructuredTools, ArcFittingLeavesOtherLayoutsUnchanged)
         {"common j line", {1, 2, 3}, {4, 4, 4}},
         {"no common line", {1, 2, 3}, {1, 2, 3}},
         {"fewer than three points", {0, 2, 2}, {0, 1, 5}},
+        {"a point outside the grid", {2, 2, 2}, {1, 3, 12}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
