@@ -347,7 +347,15 @@ int BottomCell(int i, int j)
     return c >= 1.0 && c <= double(NoCells) ? int(c) : 0;
 }
 
-bool BlockNodesInMaps(const BlockRecord& r) { return NodesInMaps({r.i1 - 1, r.i2, r.j1 - 1, r.j2}); }
+// True when the nodes of block record b lie inside the maps; otherwise a log line says it is skipped.
+bool NestingBlockInMaps(int b)
+{
+    const BlockRecord& r = BlockRecords[b];
+    if (NodesInMaps({r.i1 - 1, r.i2, r.j1 - 1, r.j2})) return true;
+    AppendToLog("Error: CopyNestedBedLevels: block %d (i %d to %d, j %d to %d) lies outside the grid, skipped\n", b,
+                r.i1, r.i2, r.j1, r.j2);
+    return false;
+}
 
 // Nodes of block k strictly inside the corner box of nested block n take the bed of the nearest
 // column of n (see CopyNestedBedLevels).
@@ -387,20 +395,11 @@ void CopyNestedBedLevels()
     const int blocks = std::min(NoBlocks, MaxBlockRecords - 1);
     for (int nb = 1; nb <= blocks; ++nb) {
         const BlockRecord& n = BlockRecords[nb];
-        if (n.nestLevel <= 0 || n.mgLevel != 0) continue;
-        if (!BlockNodesInMaps(n)) {
-            AppendToLog("Error: CopyNestedBedLevels: block %d (i %d to %d, j %d to %d) lies outside the grid, skipped\n",
-                        nb, n.i1, n.i2, n.j1, n.j2);
-            continue;
-        }
+        if (n.nestLevel <= 0 || n.mgLevel != 0 || !NestingBlockInMaps(nb)) continue;
         for (int kb = 1; kb <= blocks; ++kb) {
             const BlockRecord& k = BlockRecords[kb];
-            if (kb == nb || k.mgLevel != 0 || k.nestLevel >= n.nestLevel) continue;
-            if (BlockNodesInMaps(k))
+            if (kb != nb && k.mgLevel == 0 && k.nestLevel < n.nestLevel && NestingBlockInMaps(kb))
                 CopyNestedBlockBed(n, k);
-            else
-                AppendToLog("Error: CopyNestedBedLevels: block %d (i %d to %d, j %d to %d) lies outside the grid, "
-                            "skipped\n", kb, k.i1, k.i2, k.j1, k.j2);
         }
     }
 }
@@ -423,12 +422,11 @@ void FitFixedPointArc()
     // Centre from the perpendicular bisectors of P1P2 and P2P3; three points on a line have none.
     const double ax = x2 - x1, ay = y2 - y1, bx = x3 - x2, by = y3 - y2;
     const double det = 2.0 * (ax * by - ay * bx);
-    const double span2 = std::max({ax * ax + ay * ay, bx * bx + by * by, (x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1)});
-    if (!(std::fabs(det) > 1e-9 * span2)) return;
+    const double chord2 = (x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1);
+    if (!(std::fabs(det) > 1e-9 * std::max({ax * ax + ay * ay, bx * bx + by * by, chord2}))) return;
     const double e1 = ax * (x1 + x2) + ay * (y1 + y2), e2 = bx * (x2 + x3) + by * (y2 + y3);
     const double xc = (e1 * by - e2 * ay) / det, yc = (ax * e2 - bx * e1) / det;
     const double r = std::hypot(x3 - xc, y3 - yc);
-    const double chord2 = (x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1);
     const double opening = std::acos(std::clamp((2.0 * r * r - chord2) / (2.0 * r * r), -1.0, 1.0));
     const double start = std::atan2(y1 - yc, x1 - xc);
     // Turn from P1 towards P3: the sense in which P3 follows P1 (through P2 when they are opposite).

@@ -221,9 +221,15 @@ TEST_F(StructuredTools, BlockOfOneColumnRowHasNoInteriorInJ)
     AddBlock(1, 6, 2, 2);
     Scramble(0, 9, 0, 6);
     const Snapshot before = Take();
-    for (auto r : {InterpolateBlockInteriorJ, InterpolateBlockInteriorI, InterpolateBlockInteriorIJ, SmoothBlockInteriorXY})
+    for (auto r :
+         {InterpolateBlockInteriorJ, InterpolateBlockInteriorI, InterpolateBlockInteriorIJ, SmoothBlockInteriorXY})
         r();
     EXPECT_EQ("", Changed(before));
+}
+
+double DiagonalMean(double** v, int i, int j)
+{
+    return 0.25 * (v[i - 1][j - 1] + v[i - 1][j + 1] + v[i + 1][j + 1] + v[i + 1][j - 1]);
 }
 
 TEST_F(StructuredTools, DiagonalSmoothingKeepsW6PointAndBorder)
@@ -246,10 +252,8 @@ TEST_F(StructuredTools, DiagonalSmoothingKeepsW6PointAndBorder)
                 EXPECT_EQ(before.x[n], GridX[i][j]) << i << "," << j;
             } else if (!(i == 3 && j == 3)) {   // the sweeps have converged to the diagonal mean
                 EXPECT_NE(before.x[n], GridX[i][j]);
-                EXPECT_NEAR(0.25 * (GridX[i - 1][j - 1] + GridX[i - 1][j + 1] + GridX[i + 1][j + 1] + GridX[i + 1][j - 1]),
-                            GridX[i][j], 1e-9) << i << "," << j;
-                EXPECT_NEAR(0.25 * (GridY[i - 1][j - 1] + GridY[i - 1][j + 1] + GridY[i + 1][j + 1] + GridY[i + 1][j - 1]),
-                            GridY[i][j], 1e-9) << i << "," << j;
+                EXPECT_NEAR(DiagonalMean(GridX, i, j), GridX[i][j], 1e-9) << i << "," << j;
+                EXPECT_NEAR(DiagonalMean(GridY, i, j), GridY[i][j], 1e-9) << i << "," << j;
             }
         }
 }
@@ -320,7 +324,8 @@ TEST_F(StructuredTools, GridLineAttractionPullsBothSides)
     // s = ((hi - lo) / sqrt(i2 j2))^2 with hi = 200 (x of node 20), lo = 0.
     const double s = std::pow(200.0 / std::sqrt(20.0 * 4.0), 2);
     for (int i = 0; i <= 20; ++i) {
-        const double di = i - 10, expected = -0.2 * (di > 0 ? 1 : di < 0 ? -1 : 0) * std::exp(-decay * std::fabs(di)) * strength / s;
+        const double di = i - 10, sign = di > 0 ? 1 : di < 0 ? -1 : 0;
+        const double expected = -0.2 * sign * std::exp(-decay * std::fabs(di)) * strength / s;
         EXPECT_NEAR(expected, AttractionSourceI[i][2], 1e-12 * std::fabs(strength / s)) << i;
         EXPECT_EQ(0.0, AttractionSourceJ[i][2]);
     }
