@@ -73,13 +73,13 @@ protected:
     // Nodes that differ from `s`, as "(i,j)" words.
     static std::string Changed(const Snapshot& s)
     {
-        std::string out;
+        std::ostringstream out;
         std::size_t n = 0;
         for (int i = 0; i <= NoGridLinesI + 1; ++i)
             for (int j = 0; j <= NoGridLinesJ + 1; ++j, ++n)
                 if (s.x[n] != GridX[i][j] || s.y[n] != GridY[i][j] || s.bed[n] != ColumnLevels[i][j][1])
-                    out += "(" + std::to_string(i) + "," + std::to_string(j) + ")";
-        return out;
+                    out << "(" << i << "," << j << ")";
+        return out.str();
     }
 };
 

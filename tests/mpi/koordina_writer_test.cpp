@@ -32,9 +32,11 @@ TEST(TwoBlocks, KoordinaNewPerBlockAndSi1OnRankZero)
         EXPECT_EQ(0u, dir.Read(own).find(rank == 0 ? "1 1 1.000000 1.000000" : "1 1 101.000000 1.000000")) << own;
         EXPECT_FALSE(dir.Exists("koordina.new"));
         EXPECT_EQ(rank == 0, dir.Exists("koordina.si1"));
-        if (rank == 0) EXPECT_EQ(0u, dir.Read("koordina.si1").find("0 0 0.000000 0.000000 0.000000\n"));
-        if (rank > 0)
+        if (rank == 0) {
+            EXPECT_EQ(0u, dir.Read("koordina.si1").find("0 0 0.000000 0.000000 0.000000\n"));
+        } else {
             EXPECT_NE(std::string::npos, dir.Read("boogie.mpi" + std::to_string(rank + 1)).find("'koordina.si1'"));
+        }
     }
     ResetStore();
     ProcessRank = rank;
