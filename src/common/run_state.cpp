@@ -49,6 +49,7 @@ void EnsureInterfaceBuffers(int capacity)
 void ClearInterfaceBuffers() { std::fill(InterfaceStorage.begin(), InterfaceStorage.end(), 0.0); }
 
 int NoCells = 0, NoSurfaces = 0, NoPoints = 0, NoBedCells = 0, NoBlocks = 0;
+int CurrentBlock = 0;
 int FirstCell = 0, LastCell = 0, FirstSurface = 0, LastSurface = 0, FirstBedCell = 0, LastBedCell = 0;
 
 int Iter = 0;

@@ -41,6 +41,7 @@ void ClearInterfaceBuffers();
 // Counts and active ranges of the unstructured grid.
 extern int NoCells, NoSurfaces, NoPoints, NoBedCells, NoBlocks;
 extern int FirstCell, LastCell, FirstSurface, LastSurface, FirstBedCell, LastBedCell;
+extern int CurrentBlock;                 // block record worked on by the structured grid tools (0 counts as 1)
 
 // Working state that the control reader resets for the tasks.
 extern int Iter;                         // step or iteration counter of the running task

@@ -36,7 +36,7 @@ void ResetStore()
     UnstrucWithoutBlockSuffix = 0;
     OutputTitle[0] = '\0';
     FailedFlowStop[0] = '\0';
-    NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = 0;
+    NoCells = NoSurfaces = NoPoints = NoBedCells = NoBlocks = CurrentBlock = 0;
     FirstCell = LastCell = FirstSurface = LastSurface = FirstBedCell = LastBedCell = 0;
     Iter = NoTimeiSteps = TimeiDischargesInUse = 0;
     ClearSedimentTotals();
