@@ -5,6 +5,7 @@
 
 #include "common/settings_g.h"
 #include "common/structured_store.h"
+#include "grid/grid_layer_frame.h"
 
 namespace {
 
@@ -160,4 +161,144 @@ TEST_F(UnevenColumns, InterfaceExchangeOnOneProcessLogsBothSides)
     const std::string log = Log();
     EXPECT_NE(std::string::npos, log.find("Upstream side: \nj=1: 6 6\nj=2: 6 6\nDownstream side: \nj=1: 6 1\nj=2: 6 1\n"))
         << log;
+}
+
+namespace {
+
+// Two columns along i over nodes 1..3: a shallow node line i = 1 (0.1 m, two levels) and bed
+// steps of `drop` metres per 10 m down to node line 2, then 1 m more to node line 3.
+void ShallowBankNodes(double drop)
+{
+    for (int j = 1; j <= 2; ++j) {
+        ColumnLevels[1][j][1] = -0.1;
+        ColumnLevels[2][j][1] = -0.1 - drop;
+        ColumnLevels[3][j][1] = -1.1 - drop;
+        for (int i = 1; i <= 3; ++i) ColumnLevels[i][j][NoLevels] = 0.0;
+    }
+}
+
+}  // namespace
+
+// Options 2 and 3 of F 159: the base of a selected node at least ShallowDepthLimit (0.2 m) below
+// the surface; option 3 selects the upper nodes of north and east column edges steeper than 0.37.
+TEST_F(UnevenColumns, BaseBelowTheSurfaceAtSelectedNodes)
+{
+    const struct { int option; double drop; bool marked; double lowest; } cases[] = {
+        {3, 3.7, false, -0.1},           // slope 0.37: not steeper, the standard grid
+        {3, 5.0, true, -0.2},
+        {2, 3.0, false, -0.2},           // every node of two levels or more
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.option << " " << k.drop);
+        std::vector<double> standard;
+        for (const int option : {0, k.option}) {
+            Fresh();
+            ReadUneven("F 159 0 0 0 0 " + std::to_string(option) + "\n");
+            AddBlock(2, 3, 2, 2).layered = 1;
+            ShallowBankNodes(k.drop);
+            ASSERT_EQ(1, Unstructure());
+            if (option == 0) {
+                standard.assign(Pz + 1, Pz + NoPoints + 1);
+                continue;
+            }
+            // the north and east edges of each column are tested: node (1, 1) is never marked
+            EXPECT_EQ(k.marked ? 1 : 0, SteepColumn[1][2]);
+            EXPECT_EQ(0, SteepColumn[1][1] + SteepColumn[2][1] + SteepColumn[2][2] + SteepColumn[3][2]);
+            EXPECT_DOUBLE_EQ(k.lowest, Z(Cpoint4, 1));
+            EXPECT_DOUBLE_EQ(k.option == 2 ? -0.2 : -0.1, Z(Cpoint1, 1));
+            EXPECT_NEAR(0.0, Z(Cpoint8, 1), Tol);   // the one layer of the node
+            if (!k.marked && k.option == 3) {
+                EXPECT_EQ(standard, std::vector<double>(Pz + 1, Pz + NoPoints + 1));
+            }
+            ExpectSoundGrid();
+        }
+    }
+}
+
+// Option 4 on one column: a planar bed gets shifts 0 and the standard grid; a twisted one (the
+// corners 1 and 3 0.3 m above the plane through 2 and 4, layers of 0.12 m there) shifts them by
+// 2 layers: the two lowest cells go down by 2 and 1 layers of 1.2 / 11 m, stacked without gaps.
+TEST_F(UnevenColumns, PlaneFitLowersTheLowestCellsOfTwistedColumns)
+{
+    const struct { const char* what; double b[5]; int shift; } cases[] = {
+        {"planar", {0, -1.0, -2.0, -2.5, -1.5}, 0},
+        {"twisted", {0, -1.2, -1.0, -1.2, -2.0}, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<double> standard;
+        for (const int option : {0, 4}) {
+            Fresh();
+            ReadUneven("F 209 0.5\nF 159 0 0 0 0 " + std::to_string(option) + "\n");
+            AddBlock(2, 2, 2, 2).layered = 1;
+            for (int q = 1; q <= 4; ++q) Node(2 + CornerDi[q], 2 + CornerDj[q], k.b[q], 0.0);
+            ASSERT_EQ(1, Unstructure());
+            ASSERT_EQ(10, NoCells);
+            if (option == 0) {
+                standard.assign(Pz + 1, Pz + NoPoints + 1);
+                continue;
+            }
+            EXPECT_EQ(k.shift, SteepColumn[2][2]);
+            if (k.shift == 0) {
+                EXPECT_EQ(standard, std::vector<double>(Pz + 1, Pz + NoPoints + 1));
+                continue;
+            }
+            const double t = 1.2 / 11;
+            EXPECT_NEAR(-1.2 - 2 * t, Z(Cpoint1, 1), Tol);
+            EXPECT_NEAR(-1.08 - t, Z(Cpoint5, 1), Tol);
+            EXPECT_NEAR(-1.08 - t, Z(Cpoint3, 2), Tol);
+            EXPECT_NEAR(-0.96, Z(Cpoint7, 2), Tol);
+            EXPECT_DOUBLE_EQ(-1.0, Z(Cpoint2, 1));   // corners on the plane keep their levels
+            for (int c = 1; c < 10; ++c)
+                for (const int* pair : {Cpoint1, Cpoint2, Cpoint3, Cpoint4}) {
+                    const int* top = pair == Cpoint1 ? Cpoint5 : pair == Cpoint2 ? Cpoint6 : pair == Cpoint3 ? Cpoint7 : Cpoint8;
+                    EXPECT_NEAR(Z(top, c), Z(pair, c + 1), Tol) << c;
+                }
+            ExpectSoundGrid();
+        }
+    }
+}
+
+// Option 4 beside a column of one cell whose bank shifts it by many layers: the links of the
+// deeper column to it reach its one cell at most, never a cell of another column.
+TEST_F(UnevenColumns, PlaneFitLinksStayInTheNeighbourColumn)
+{
+    ReadUneven("F 159 0 0 0 0 4\n");
+    AddBlock(2, 3, 2, 2).layered = 1;
+    // column (2, 2): nodes 0.15 m deep (two levels), corners 1 and 3 1.5 m above the plane
+    Node(1, 1, 0.0, 0.15), Node(2, 1, -1.0, -0.85), Node(2, 2, 0.0, 0.15), Node(1, 2, -2.0, -1.85);
+    Node(3, 1, -3.0, 0.0), Node(3, 2, -3.0, 0.0);
+    ASSERT_EQ(1, Unstructure());
+    ASSERT_EQ(1, ColumnCellCount[2][2]);
+    ASSERT_GE(SteepColumn[2][2], 2);
+    const int first = CellOf(3, 2, 1), count = ColumnCellCount[3][2];
+    ASSERT_EQ(10, count);
+    for (int m = 1; m <= count; ++m) {
+        const int w = Ccellw[first + m - 1];
+        EXPECT_TRUE(w == 0 || w == 1) << m << " links to " << w;
+    }
+    ExpectSoundGrid(false);
+}
+
+// F 159 second value 9: a side loses its neighbour only when both its nodes are shallower than
+// MinimumDepth; 10 only when both are below depth 0.
+TEST_F(UnevenColumns, DrySidesLoseTheirNeighbours)
+{
+    const struct { int mode; double d1, d2; bool linked; } cases[] = {
+        {9, 0.01, 0.01, false}, {9, 0.01, 0.5, true}, {10, 0.01, 0.01, true}, {10, -0.01, -0.02, false},
+        {0, 0.01, 0.01, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.mode << " " << k.d1 << " " << k.d2);
+        Fresh();
+        ReadUneven("F 159 0 " + std::to_string(k.mode) + " 0 0 0\n");
+        AddBlock(2, 3, 2, 2).layered = 1;
+        Depths(3, 2, [&](int i, int j) { return i != 2 ? 0.5 : (j == 1 ? k.d1 : k.d2); });
+        ASSERT_EQ(1, Unstructure());
+        ASSERT_EQ(6, ColumnCellCount[2][2]);
+        const int east = CellOf(3, 2, 1);
+        EXPECT_EQ(k.linked ? east : 0, Ccelle[1]);
+        EXPECT_EQ(k.linked ? 1 : 0, Ccellw[east]);
+        ExpectSoundGrid();
+    }
 }
