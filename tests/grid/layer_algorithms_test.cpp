@@ -1,4 +1,4 @@
-// The layered grid algorithms of F 64 1 to 7: node level counts, cell counts, numbering, corner
+// The layered grid algorithms of F 64 1 to 9: node level counts, cell counts, numbering, corner
 // levels and neighbour links on small blocks, and a sound topology and geometry on every one.
 #include "grid/layer_algorithm_fixture.h"
 
@@ -6,7 +6,7 @@
 // topology, faces that meet their cells and cells that metric accepts.
 TEST_F(LayerAlgorithms, EveryAlgorithmBuildsASoundGrid)
 {
-    for (const int a : {1, 2, 3, 4, 5, 6, 7, 31, 32, 33, 35, 36, 37}) {
+    for (const int a : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 31, 32, 33, 35, 36, 37, 38, 100, 111, 112, 113, 500}) {
         SCOPED_TRACE(a);
         Fresh();
         ReadFor(a, 7, "F 94 0.05 0.2\n");
@@ -19,8 +19,9 @@ TEST_F(LayerAlgorithms, EveryAlgorithmBuildsASoundGrid)
         EXPECT_GT(NoCells, 20);
         ExpectNumbering(a == 3 || a == 4 || a == 33);
         // algorithm 7 joins level by level across a steep edge whose other node holds the surplus
-        // cells of the two columns at different heights, so those faces do not meet in place
-        ExpectSoundGrid(a != 7 && a != 37);
+        // cells of the two columns at different heights, so those faces do not meet in place;
+        // algorithm 9 does so across the edges that fill the gaps of its jump lines
+        ExpectSoundGrid(a != 7 && a != 37 && a != 9);
     }
 }
 
