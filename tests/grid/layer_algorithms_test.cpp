@@ -395,7 +395,7 @@ TEST_F(LayerAlgorithms, Algorithm7SteepDryNodeStaysInItsDepth)
 // The layered algorithms test the capacity after every cell: full arrays end the run with the report.
 TEST_F(LayerAlgorithms, FullArraysEndTheRun)
 {
-    for (const int a : {1, 3, 6}) {
+    for (const int a : {1, 3, 6, 8, 9}) {
         SCOPED_TRACE(a);
         Fresh();
         ReadFor(a, 5, "F 65 10 1000 1000 10 10\n");
