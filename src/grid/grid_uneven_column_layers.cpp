@@ -8,7 +8,6 @@
 #include "common/settings_g.h"
 #include "grid/grid_layer_algorithms.h"
 #include "grid/grid_layer_frame.h"
-#include "grid/grid_work_maps.h"
 #include "grid/interface_level_exchange.h"
 #include "grid/steep_bank_options.h"
 #include "grid/wet_map_cleaning.h"

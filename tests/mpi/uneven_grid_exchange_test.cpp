@@ -10,6 +10,7 @@
 #include "common/unstructured_store.h"
 #include "geometry/grid_file_writer.h"
 #include "grid/grid_generator.h"
+#include "physics/block_exchange.h"
 #include "helpers/work_dir.h"
 #include "mpi/uneven_grid_blocks.h"
 
@@ -17,7 +18,10 @@ TEST(UnevenGridExchange, LastLinesTakeTheNextBlocksFirstLines)
 {
     WorkDir dir;
     PlaceUnevenBlock(false, 3);
-    ASSERT_EQ(1, Unstructure());
+    SynchronousBlockSends = true;        // no send may wait for a receive posted after it
+    const int built = Unstructure();
+    SynchronousBlockSends = false;
+    ASSERT_EQ(1, built);
     const bool last = ProcessRank == ProcessCount - 1;
     for (int j = 1; j <= 3; ++j) {
         EXPECT_EQ(UnevenNodeCount(ProcessRank, 1, j), NodeLevelCount[1][j]) << j;   // sent, kept
