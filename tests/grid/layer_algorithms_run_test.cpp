@@ -32,7 +32,7 @@ std::string CrossSlopedUnstruc(const std::string& unstruc)
 
 TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
 {
-    for (const char* algorithm : {"2", "6"}) {
+    for (const char* algorithm : {"2", "6", "8", "9"}) {
         SCOPED_TRACE(algorithm);
         auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UY"}, {"", std::string("F 64 ") + algorithm}});
         const std::string sloped = CrossSlopedUnstruc(files["unstruc"]);
