@@ -67,20 +67,6 @@ double Algorithm7Level(int ni, int nj, const ColumnCell& c, bool top)
     return FractionLevel(ni, nj, g);
 }
 
-// Side neighbour of a column of algorithms 6 and 7 in the neighbouring column (ni, nj): the same
-// level for equal counts or across a steep edge, else the lowest cells joined, the cells above the
-// shorter column's lowest level joined by level, and walls between.
-int JoinedNeighbour(int ni, int nj, const ColumnCell& c, bool steepEdge)
-{
-    const int other = ColumnCellCount[ni][nj];
-    if (other <= 0) return 0;
-    const int e = c.count - other;
-    if (e == 0) return CellIndexMap[ni][nj][c.k];
-    if (c.m == 1 && !steepEdge) return CellIndexMap[ni][nj][NoLevels] - (other - 1);
-    if (e < 0 || c.m > e + 1 || steepEdge) return CellIndexMap[ni][nj][c.k];
-    return 0;
-}
-
 bool Steep(int i, int j) { return SteepColumn[i][j] == 1; }
 
 // Side neighbours of algorithms 6 and 7: none across the block's border.
@@ -98,16 +84,10 @@ void JoinedNeighbours(const BlockRecord& r, const ColumnCell& c, int nb[7])
 // Marks with 1 the upper node of every bed step between neighbouring nodes steeper than 2.
 void MarkSteepNodes(const BlockRecord& r)
 {
-    auto mark = [](int ia, int ja, int ib, int jb) {
-        const double dx = GridX[ib][jb] - GridX[ia][ja], dy = GridY[ib][jb] - GridY[ia][ja];
-        const double s = (ColumnLevels[ib][jb][1] - ColumnLevels[ia][ja][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
-        if (s > SteepSlope) SteepColumn[ib][jb] = 1;
-        if (s < -SteepSlope) SteepColumn[ia][ja] = 1;
-    };
     for (int j = r.j1 - 1; j <= r.j2; ++j)
-        for (int i = r.i1; i <= r.i2; ++i) mark(i - 1, j, i, j);
+        for (int i = r.i1; i <= r.i2; ++i) MarkSteepEdge(i - 1, j, i, j, SteepSlope);
     for (int j = r.j1; j <= r.j2; ++j)
-        for (int i = r.i1 - 1; i <= r.i2; ++i) mark(i, j - 1, i, j);
+        for (int i = r.i1 - 1; i <= r.i2; ++i) MarkSteepEdge(i, j - 1, i, j, SteepSlope);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ bool LayeredAlgorithm()
 {
     return InRange(GridAlgorithm, 1, 7) || InRange(GridAlgorithm, 31, 33) || InRange(GridAlgorithm, 35, 37);
 }
+// The values of the uneven-column family.
+bool UnevenColumnAlgorithm()
+{
+    return GridAlgorithm == 8 || GridAlgorithm == 11 || GridAlgorithm == 13 || GridAlgorithm == 38 ||
+           InRange(GridAlgorithm, 100, 500);
+}
 // The values whose flat blocks are laid in `levels` cells of equal height.
 bool LaysFlatBlocks()
 {
@@ -63,7 +69,8 @@ bool FitsMinimumDepth()
 // The generation steps that this build does not hold end the run before anything changes.
 void RefuseStepsNotInThisBuild()
 {
-    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !BuildsNothing())
+    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
+        !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
@@ -186,7 +193,10 @@ void GenerateCells()
     case 5: case 35: GenerateSurfaceLayerGrid06(); break;
     case 6: case 36: GenerateBedFollowingGrid(); break;
     case 7: case 37: GenerateSteepSlopeGrid(); break;
-    default: break;
+    case 9: GenerateJumpLineGrid(); break;
+    default:
+        if (UnevenColumnAlgorithm()) GenerateUnevenColumnGrid();
+        break;
     }
 }
 

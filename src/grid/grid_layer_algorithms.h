@@ -1,4 +1,4 @@
-// The layered grid algorithms of F 64 1 to 7 (and 31 to 33, 35 to 37): each builds the cells of
+// The layered grid algorithms of F 64 1 to 9 (and 11, 13, 31 to 33, 35 to 38, 100 to 500): each builds the cells of
 // every block that is not a column block, with its own node levels, cell counts and joins.
 #pragma once
 
@@ -14,3 +14,8 @@ void GenerateSurfaceLayerGrid06();
 void GenerateBedFollowingGrid();
 // F 64 7, 37: as 6 with F 87, the node map cleaned, and layers continued below the bed at steep nodes.
 void GenerateSteepSlopeGrid();
+// F 64 8, 11, 13, 38, 100 to 500: power-law node counts, columns of uneven cell counts, the
+// options of F 159 and the interface exchange of F 319.
+void GenerateUnevenColumnGrid();
+// F 64 9: as 8 with exponent 0.6, jump lines of the cell count (F 232) and cells below the bed there.
+void GenerateJumpLineGrid();

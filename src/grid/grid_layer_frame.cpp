@@ -107,3 +107,22 @@ void AddRecordedCell(const ColumnCell& c, bool structured)
     else AddHexCell(cell);
     CheckCapacityAfterCell();
 }
+
+int JoinedNeighbour(int ni, int nj, const ColumnCell& c, bool jumpEdge)
+{
+    const int other = ColumnCellCount[ni][nj];
+    if (other <= 0) return 0;
+    const int e = c.count - other;
+    if (e == 0) return CellIndexMap[ni][nj][c.k];
+    if (c.m == 1 && !jumpEdge) return CellIndexMap[ni][nj][NoLevels] - (other - 1);
+    if (e < 0 || c.m > e + 1 || jumpEdge) return CellIndexMap[ni][nj][c.k];
+    return 0;
+}
+
+void MarkSteepEdge(int ia, int ja, int ib, int jb, double limit)
+{
+    const double dx = GridX[ib][jb] - GridX[ia][ja], dy = GridY[ib][jb] - GridY[ia][ja];
+    const double s = (ColumnLevels[ib][jb][1] - ColumnLevels[ia][ja][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
+    if (s > limit) SteepColumn[ib][jb] = 1;
+    if (s < -limit) SteepColumn[ia][ja] = 1;
+}

@@ -112,16 +112,28 @@ void TakeExistingSurfaces(const BlockRecord& r, const ColumnCell& c);
 // Adds the cell of NewCellRecord with the algorithm's builder, between the capacity tests.
 void AddRecordedCell(const ColumnCell& c, bool structured);
 
-// Builds the block's cells, j outer, i inner, each column from its lowest cell up. The z of bottom
-// corner m (top corner m + 4) is `level`(node i, node j, cell, top); `sides`(r, cell, nb) sets
-// the four side neighbours nb[1..4].
-template <class Level, class Sides>
-void BuildBlockCells(const BlockRecord& r, bool fromBed, bool structured, Level level, Sides sides)
+// Side neighbour in column (ni, nj) of a cell of a column with more, fewer or equal cells: the
+// same level for equal counts or across a jump edge; else the lowest cells joined, the cells above
+// the shorter column's lowest level joined by level, and walls between.
+int JoinedNeighbour(int ni, int nj, const ColumnCell& c, bool jumpEdge);
+
+// A column hook that does nothing.
+struct NoColumnStart {
+    void operator()(int, int) const {}
+};
+
+// Builds the block's cells, j outer, i inner, each column from its lowest cell up. `start`(i, j)
+// runs before the first cell of a column with cells. The z of bottom corner m (top corner m + 4)
+// is `level`(node i, node j, cell, top); `sides`(r, cell, nb) sets the four side neighbours nb[1..4].
+template <class Level, class Sides, class Start = NoColumnStart>
+void BuildBlockCells(const BlockRecord& r, bool fromBed, bool structured, Level level, Sides sides,
+                     Start start = {})
 {
     for (int j = r.j1; j <= r.j2; ++j)
         for (int i = r.i1; i <= r.i2; ++i) {
             const int count = ColumnCellCount[i][j];
             const int lowest = LowestLevel(count, fromBed);
+            if (count > 0) start(i, j);
             for (int m = 1; m <= count; ++m) {
                 const ColumnCell c{i, j, lowest + m - 1, m, count};
                 StartCellRecord(c);
@@ -136,6 +148,10 @@ void BuildBlockCells(const BlockRecord& r, bool fromBed, bool structured, Level 
             }
         }
 }
+
+// Marks with 1 in SteepColumn the upper node of the grid edge from node a to node b when its bed
+// slope is steeper than `limit`.
+void MarkSteepEdge(int ia, int ja, int ib, int jb, double limit);
 
 // Clamps a fraction of the depth: 0 below 1e-10, 1 above 0.99999.
 inline double ClampFraction(double f) { return f < 1e-10 ? 0.0 : (f > 0.99999 ? 1.0 : f); }

@@ -9,12 +9,14 @@
 #include "common/store.h"
 #include "flow/continuity_defect.h"
 #include "frame/log.h"
+#include "grid/grid_generator.h"
 #include "helpers/box_channel.h"
 #include "helpers/process_store.h"
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
 #include "sediment/utsc.h"
 #include "solver/equation_system.h"
+#include "mpi/uneven_grid_blocks.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ TEST(BlockAbort, DISABLED_MorphologyEntryErrorOnTheSecondBlockOnly)
     SedimentIterations = 2;
     morphology_tsc();
     ADD_FAILURE() << "the run went on";
+}
+
+// F 319 with blocks of node rows 1..3 and 1..4: the first node line exchange ends the job.
+TEST(BlockAbort, DISABLED_UnevenGridRowCountMismatch)
+{
+    PlaceUnevenBlock(true, ProcessRank == 0 ? 3 : 4);
+    Unstructure();
+    ADD_FAILURE() << "the exchange went on";
+}
+
+// F 319 with one layered block on the first process and two on the second.
+TEST(BlockAbort, DISABLED_UnevenGridLayeredBlockCountMismatch)
+{
+    PlaceUnevenBlock(true, 3, ProcessRank);
+    Unstructure();
+    ADD_FAILURE() << "the exchange went on";
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ TEST(BlockExchangeAbort, ErrorsOfOneBlockEndTheWholeJobWithTheirMessage)
          nullptr},
         {"MorphologyEntryErrorOnTheSecondBlockOnly",
          "Error in control file. To do a transient sediment computation you have\n", nullptr},
+        {"UnevenGridRowCountMismatch", "Error: message with tag 27 from process 1 holds 4 values, expected 3\n",
+         nullptr},
+        {"UnevenGridLayeredBlockCountMismatch",
+         "Error: with F 319 every process must build the same number of layered blocks; they build 1 to 2", nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
