@@ -10,12 +10,21 @@ mkdir -p "$build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target flumo
 
+# Runs flumo in a fresh copy of examples/$1 made at $2 (with the further files named copied in),
+# and stays there; the exit status is left in $status.
+run_case() {
+    local example=$1 dir=$2
+    shift 2
+    rm -rf "$dir"
+    cp -r "$top/examples/$example" "$dir"
+    [ $# -eq 0 ] || cp "$@" "$dir/"
+    cd "$dir"
+    status=0
+    "$build/flumo" || status=$?
+}
+
 run="$build/example-channel"
-rm -rf "$run"
-cp -r "$top/examples/channel" "$run"
-cd "$run"
-status=0
-"$build/flumo" || status=$?
+run_case channel "$run"
 echo "Last iterations:"
 grep -E '^Iter: ' boogie.mpi1 | tail -n 5 || echo "  (no iteration was reported)"
 grep -E 'Solution converged' boogie.mpi1 | tail -n 1 || true
@@ -26,12 +35,7 @@ echo "Ran examples/channel in $run (exit status $status); its log is $run/boogie
 
 # The sediment case on the flow just computed: task S with the flow held (F 68 2).
 sediment="$build/example-channel-sediment"
-rm -rf "$sediment"
-cp -r "$top/examples/channel_sediment" "$sediment"
-cp "$run/unstruc" "$run/result" "$sediment/"
-cd "$sediment"
-status=0
-"$build/flumo" || status=$?
+run_case channel_sediment "$sediment" "$run/unstruc" "$run/result"
 echo "Final continuity lines of the sediment case:"
 grep -E '^(Time|Continuity|Total change in bed levels):' boogie.mpi1 | tail -n 3 || echo "  (no continuity line)"
 echo "Ran examples/channel_sediment in $sediment (exit status $status); its log is $sediment/boogie.mpi1"
@@ -39,11 +43,7 @@ echo "Ran examples/channel_sediment in $sediment (exit status $status); its log 
 
 # Uniform flow in a sloping channel: the surface moves (F 36 2) until it lies at the normal depth.
 sloping="$build/example-sloping-channel"
-rm -rf "$sloping"
-cp -r "$top/examples/sloping-channel" "$sloping"
-cd "$sloping"
-status=0
-"$build/flumo" || status=$?
+run_case sloping-channel "$sloping"
 grep -E 'Solution converged' boogie.mpi1 | head -n 1 || echo "  (the flow did not converge)"
 echo "Surface updates with a regenerated grid: $(grep -c 'Regenerating mesh' boogie.mpi1 || true)"
 # the node lines of the unstruc file that task H wrote: bottom cell, bed, water level, x, y
