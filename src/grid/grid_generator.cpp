@@ -202,6 +202,11 @@ void GenerateCells()
 
 }  // namespace
 
+bool LaysFixedSurfaceLevels()
+{
+    return GridAlgorithm == 0 || GridAlgorithm == 30 || GridAlgorithm == 1 || GridAlgorithm == 31;
+}
+
 int Unstructure()
 {
     AppendToLog("Generating grid with F 64 %d algorithm\n", GridAlgorithm);

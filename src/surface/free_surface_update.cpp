@@ -92,9 +92,14 @@ void SaveOldValues()
 }
 
 // The grid rebuilt under the moved surface, its geometry, column index and fluxes. The log line
-// is written after the generator, whose own lines would otherwise split it.
+// is written after the generator, whose own lines would otherwise split it. At the first update
+// of a run whose generator lays the block levels again, one warning says the surface stays.
 void RegenerateGrid()
 {
+    if (SurfaceUpdates == 1 && LaysFixedSurfaceLevels())
+        AppendToLog("Warning: F 64 %d lays the block levels again at every regeneration: the water surface "
+                    "stays at the block levels (the layered blocks of F 64 2 to 7 follow the surface)\n",
+                    GridAlgorithm);
     SaveOldValues();
     const int before = NoCells;
     if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)

@@ -4,7 +4,8 @@
 // inflow profile (F 202 1), an outflow group at the end and the reference cell in the outlet
 // column. The normal depth of U = 2.5 sqrt(g h S0) ln(11 h / ks) is 0.50 m (Froude 0.37). The
 // grid follows the moving surface by even layers between bed and surface (FollowSurfaceLevels in
-// place of the generator, whose fixed-level algorithm keeps the levels of its block records).
+// place of the generator, keeping the cell numbers; sloping_channel_run_test runs the program,
+// whose regeneration through F 64 2 lays the same layers).
 // Also still water over a smooth bump, which has to stay at rest and flat.
 #include <gtest/gtest.h>
 

@@ -27,7 +27,12 @@ FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes
 
 std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit)
 {
-    const std::filesystem::path example = std::filesystem::path(FLUMO_EXAMPLES) / "channel";
+    return ExampleFiles("channel", edit);
+}
+
+std::map<std::string, std::string> ExampleFiles(const std::string& name, const std::map<std::string, std::string>& edit)
+{
+    const std::filesystem::path example = std::filesystem::path(FLUMO_EXAMPLES) / name;
     std::string control = ReadWholeFile(example / "control");
     for (const auto& [line, replacement] : edit) {
         if (line.empty()) {
@@ -35,7 +40,7 @@ std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::strin
             continue;
         }
         const auto p = control.find(line + "\n");
-        if (p == std::string::npos) throw std::runtime_error("examples/channel/control has no line '" + line + "'");
+        if (p == std::string::npos) throw std::runtime_error("examples/" + name + "/control has no line '" + line + "'");
         control.replace(p, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
     }
     return {{"control", control}, {"unstruc", ReadWholeFile(example / "unstruc")}};

@@ -26,3 +26,7 @@ FlumoRun RunFlumo(const std::map<std::string, std::string>& files, int processes
 // The files of examples/channel, with its control file changed by `edit`: each line named is
 // replaced by its value (removed when the value is empty); a value under an empty name is appended.
 std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::string, std::string>& edit = {});
+
+// The control and unstruc files of the example directory `example`, the control file edited as above.
+std::map<std::string, std::string> ExampleFiles(const std::string& example,
+                                                const std::map<std::string, std::string>& edit = {});

@@ -182,6 +182,26 @@ TEST_F(SurfaceUpdate, SedimentRunsRegenerateOnlyWhenAsked)
     }
 }
 
+// The generators of F 64 0, 30, 1 and 31 set the surface to the block levels: one warning per run.
+TEST_F(SurfaceUpdate, FixedLevelGeneratorWarnsOnceThatTheSurfaceStays)
+{
+    const struct { int algorithm; int warnings; } cases[] = {{0, 1}, {30, 1}, {1, 1}, {31, 1}, {2, 0}, {7, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.algorithm);
+        Start();
+        GridAlgorithm = k.algorithm;
+        const int before = CountOf(Log(), "Warning: F 64 ");
+        for (SurfaceUpdates = 1; SurfaceUpdates <= 3; ++SurfaceUpdates) UpdateFreeSurface();
+        EXPECT_EQ(before + k.warnings, CountOf(Log(), "Warning: F 64 ")) << Log();
+        if (k.warnings) {
+            EXPECT_TRUE(Contains(Log(), "Warning: F 64 " + std::to_string(k.algorithm) +
+                                            " lays the block levels again at every regeneration: the water surface "
+                                            "stays at the block levels (the layered blocks of F 64 2 to 7 follow "
+                                            "the surface)\n"));
+        }
+    }
+}
+
 // 10 x 10 columns of 1 m2 lowered by 0.1 m release 10 m3.
 TEST_F(SurfaceUpdate, VolumeChangeIsAQuarterOfTheFourfoldVolumeDifference)
 {

@@ -1,0 +1,69 @@
+// Whole run of examples/sloping-channel on a coarser grid (30 x 3 columns of 6 layers, the
+// fixture unstruc_v4_sloping_30x3x6): the program moves the surface and regenerates the grid
+// through its generator (F 64 2) until the flow is uniform at the normal depth of 0.50 m.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "helpers/run_flumo.h"
+#include "helpers/text.h"
+#include "helpers/work_dir.h"
+
+namespace {
+
+// Mean node depth (water level - bed) of every node line x of the column data of an unstruc file
+// written by task H: the only lines of five numbers.
+std::map<double, double> NodeLineDepths(const std::string& unstruc)
+{
+    std::map<double, double> sum, count;
+    std::istringstream in(unstruc);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        double v[6];
+        int n = 0;
+        while (n < 6 && fields >> v[n]) ++n;
+        if (n != 5) continue;
+        sum[v[3]] += v[2] - v[1];
+        count[v[3]] += 1.0;
+    }
+    for (auto& [x, s] : sum) s /= count[x];
+    return sum;
+}
+
+}  // namespace
+
+TEST(SlopingChannelRun, SurfaceMovesThroughTheGeneratorToTheNormalDepth)
+{
+    auto files = ExampleFiles("sloping-channel", {{"G 1 62 5 13 1", "G 1 32 5 7 1"},
+                                                  {"G 3 0.0 0.05 0.1 0.15 0.2 0.25 0.3 0.35 0.4 0.45 0.5 0.55 0.6",
+                                                   "G 3 0.0 0.05 0.1 0.15 0.2 0.25 0.3"},
+                                                  {"G 6 1429 0 0 0.1 0.01", "G 6 355 0 0 0.1 0.01"},
+                                                  {"F 2 UWMH", "F 2 UWH"}});
+    files["unstruc"] = ReadWholeFile(std::filesystem::path(FLUMO_FIXTURES) / "unstruc_v4_sloping_30x3x6");
+    const FlumoRun run = RunFlumo(files);
+    ASSERT_EQ(0, run.status) << run.errors;
+    const std::string log = run.File("boogie.mpi1");
+    EXPECT_TRUE(Contains(log, "Solution converged\n"));
+    EXPECT_LT(10, CountOf(log, "Regenerating mesh from surface computation, cells: 540 540\n"));
+    EXPECT_FALSE(Contains(log, "Warning: F 64"));
+
+    // started horizontal at 0.5 m: 0.35 m deep at the inflow, 0.5 m at the outlet
+    const std::map<double, double> depth = NodeLineDepths(run.File("unstruc"));
+    ASSERT_EQ(31u, depth.size());
+    for (const auto& [x, d] : depth) {
+        if (x >= 30.0 - 1e-9) {
+            EXPECT_NEAR(0.50, d, 0.03 * 0.50) << "x = " << x << " m";
+        }
+        if (x < 1e-9) {
+            EXPECT_GT(d, 0.45) << "the inflow depth rose from 0.35 m";
+        }
+    }
+    std::printf("sloping channel, whole run: depths at x = 30, 60, 90, 120, 150 m: %.4f %.4f %.4f %.4f %.4f m "
+                "(normal 0.50 m)\n",
+                depth.at(30.0), depth.at(60.0), depth.at(90.0), depth.at(120.0), depth.at(150.0));
+}
