@@ -88,17 +88,17 @@ struct LevelWalk {
 };
 
 // Temperature of the side column at height z, searched from its cell `start`: interpolated
-// between the cells whose centres bracket z, the top cell's value above the top centre; false
-// below the bottom centre.
+// between the cells whose centres bracket z, the nearest cell's value above the top centre (and
+// within 1e-7 of the bottom centre); false further below the bottom centre.
 bool SideTemperatureAt(int start, double z, double& t)
 {
     const double* temp = Temperature();
     int c = start;
     for (int n = 0; Ccellt[c] > 0 && Czcenter[c] < z && n < NoCells; ++n) c = Ccellt[c];
     for (int n = 0; Czcenter[c] >= z && Ccellb[c] > 0 && n < NoCells; ++n) c = Ccellb[c];
-    if (Czcenter[c] >= z) return false;
+    if (Czcenter[c] > z + Level) return false;
     const int a = Ccellt[c];
-    if (a == 0) {
+    if (a == 0 || Czcenter[c] >= z) {
         t = temp[c];
         return true;
     }
