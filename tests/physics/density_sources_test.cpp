@@ -176,6 +176,36 @@ TEST_F(DensitySources, DepthMatchedVariantFollowsTheSideSurface)
     for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(level[c], raised[c], 1e-9 * std::fabs(level[c])) << "cell " << c;
 }
 
+// East columns whose cells lie at other heights than the own ones: a top cell raised and
+// thickened (matched heights above its centre take its temperature, so the middle column keeps
+// its sources), or the whole column raised with a thinner top cell (the bottom half of the own
+// bed cell lies below the east bed centre: nothing is added, the bed source changes). Cell 0
+// holds NaN, so any reading of it as a cell would show.
+TEST_F(DensitySources, DepthMatchedVariantBeyondTheSideColumn)
+{
+    const struct { const char* what; bool wholeColumn; double topHalf; } cases[] = {
+        {"above the east top centre", false, 0.75}, {"below the east bottom centre", true, 0.25}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Stratified(3, 1, [](int i, int, int kk) { return 6.0 + 8.0 * i + 2.0 * kk; });
+        Variant(1);
+        const std::vector<double> level = Sources(1);
+        for (int kk = k.wholeColumn ? 0 : 3; kk < 4; ++kk) Czcenter[Cell(2, 0, kk)] += 0.25;
+        Ckdist[Cell(2, 0, 3)] = k.topHalf;
+        const std::vector<double> moved = Sources(1);
+        for (int c = 1; c <= NoCells; ++c) ASSERT_TRUE(std::isfinite(moved[c])) << "cell " << c;
+        for (int kk = 0; kk < 4; ++kk) {
+            const double before = level[Cell(1, 0, kk)], after = moved[Cell(1, 0, kk)];
+            if (k.wholeColumn && kk == 0) EXPECT_GT(std::fabs(after - before), 1e-3 * std::fabs(before));
+            if (!k.wholeColumn) EXPECT_NEAR(before, after, 1e-9 * std::fabs(before)) << "level " << kk;
+        }
+        EXPECT_NEAR(0.0, ColumnTotal(moved, 1, 0), 1e-9);
+        ResetStore();
+        NoComponents = 1;
+        Allocate();
+    }
+}
+
 // Variant 3 stops a column at the first cell with a side neighbour at another height and writes
 // nothing from there down; a column whose top cell has one is left alone.
 TEST_F(DensitySources, SameHeightVariantStopsAtTheFirstStep)
