@@ -24,6 +24,7 @@
 #include "physics/transient_terms.h"
 #include "physics/turbulence_sources.h"
 #include "physics/wall_laws.h"
+#include "physics/wind_coriolis.h"
 #include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
@@ -49,7 +50,6 @@ void Refuse(const char* format, double value)
 void RefuseServicesNotInThisBuild()
 {
     if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
-    if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
     if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
 }
 
@@ -173,6 +173,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     if (VegetationMode > 0) ReadVegetationData();   // reads vegdata once; no term for k and epsilon
     TimingStamps[stamp + 2] = omp_get_wtime();
     if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
+    if (Wind[0] > 1e-10) AddWindStress(equation);
     TimingStamps[stamp + 3] = omp_get_wtime();
 
     {

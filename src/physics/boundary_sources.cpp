@@ -18,7 +18,10 @@
 #include "geometry/metric.h"
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
+#include "physics/density_sources.h"
 #include "physics/gravity_tvd.h"
+#include "physics/water_density.h"
+#include "physics/wind_coriolis.h"
 #include "solver/equation_system.h"
 
 namespace {
@@ -46,12 +49,6 @@ void AddPorousBlockWeight(int block)
     }
 }
 
-// Density of water relative to its maximum at 4 degrees Celsius.
-inline double RelativeDensity(double t)
-{
-    return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816));
-}
-
 // Buoyancy of the temperature difference to the reference, N: 1000 Volume (rho(Tref) - rho(T)).
 void AddTemperatureBuoyancy()
 {
@@ -61,9 +58,9 @@ void AddTemperatureBuoyancy()
                   "component 0 of F 50, given %d components\n",
                   NoComponents);
     const double* t = Ccomp[0];
-    const double reference = RelativeDensity(ReferenceTemperature);
+    const double reference = WaterDensity(ReferenceTemperature);
     #pragma omp parallel for schedule(static)
-    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += 1000.0 * Volume[c] * (reference - RelativeDensity(t[c]));
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += 1000.0 * Volume[c] * (reference - WaterDensity(t[c]));
 }
 
 inline void DoubleCell(int c)
@@ -110,13 +107,11 @@ void AddBoundaryTermsAndSources()
         else if (PorousBlockMode == 1) AddPorousBlockWeight(1);
     }
     if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
-    if (Wind[0] > 1e-10 && eq != 3) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
-    if (TemperatureComponent == 1 && TemperatureBuoyancy == 0)
-        Refuse("F 67 %g (density-gradient sources, AddDensityGradientSources)", 1);
+    if (Wind[0] > 1e-10 && eq != 3) AddWindStress(eq);
+    if (TemperatureComponent == 1 && TemperatureBuoyancy == 0) AddDensityGradientSources();
     if (TemperatureBuoyancy == 1 && eq == 3) AddTemperatureBuoyancy();
-    if (CoriolisFlag == 1) Refuse("F 51 %g (Coriolis sources, AddCoriolisAndF80Sources)", 1);
-    if (SedimentBuoyancyFactor > 0.001 && eq == 3)
-        Refuse("F 18 %g (sediment buoyancy, AddSedimentBuoyancySource)", SedimentBuoyancyFactor);
+    if (CoriolisFlag == 1) AddCoriolisAndF80Sources();
+    if (SedimentBuoyancyFactor > 0.001 && eq == 3) AddSedimentBuoyancySource();
     if (ConvectionScheme[eq] > 9) AddTvdCorrection(FirstSurface, LastSurface);
     if (ExtraDiagonalFlag == 1) {
         #pragma omp parallel for schedule(static)

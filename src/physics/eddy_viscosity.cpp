@@ -13,6 +13,8 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "physics/boundary.h"
+#include "physics/water_density.h"
+#include "physics/wind.h"
 #include "solver/equation_system.h"
 
 namespace {
@@ -33,41 +35,13 @@ struct Setup {
     double windFriction;  // wind friction velocity u*w, m/s
 };
 
-// Wind speed in force (m/s): F 52, or the timei series interpolated at stime. A one-row series
-// gives its row.
-double WindSpeed()
-{
-    if (NoTimeiSteps <= 0 || !TimeiTimes || !TimeiWind) return Wind[0];
-    if (NoTimeiSteps == 1) return TimeiWind[0][0];
-    int b = NoTimeiSteps;
-    for (int i = 1; i < NoTimeiSteps; ++i)
-        if (TimeiTimes[i] > stime) {
-            b = i;
-            break;
-        }
-    const int m = std::min(b, NoTimeiSteps - 1);
-    const double w = std::max(0.0, TimeiTimes[m] - stime) / (TimeiTimes[m] - TimeiTimes[m - 1] + 1e-20);
-    return w * TimeiWind[m - 1][0] + (1.0 - w) * TimeiWind[m][0];
-}
-
-// Wind function E(W) of the drag law F 73 (m2/s2 for the quadratic laws).
-double WindFunction(double w)
-{
-    switch (WindMode) {
-    case 0: return w <= 5.6 ? w * w : (1.0 + 1.9 * (1.0 - 5.6 / w) * (1.0 - 5.6 / w)) * w * w;
-    case 1: return 1.1 * w * w;
-    case 2: return w < 1.0 ? 1.25 * std::pow(w, 1.5) : w < 15.0 ? 0.5 * std::pow(w, 2.5) : 2.6 * w * w;
-    default: return w;
-    }
-}
-
 Setup CurrentSetup()
 {
     Setup s{Closure::KEpsilon, MinGamma + ArtEddyVisc, 0.0};
     const int model = TurbulenceModel;
     bool wind = false;
     if (model == 5 || model == 7) {
-        const double w = WindSpeed();
+        const double w = WindInForce().speed;
         wind = w > 1e-10;
         if (wind) s.windFriction = std::sqrt(0.0012 * WindFunction(w) * 0.001);
     }
@@ -170,12 +144,6 @@ void SetClosure(int lo, int hi, const Setup& s, double windTopValue)
     }
 }
 
-// Relative density of water at temperature t (degrees Celsius).
-inline double RelativeDensity(double t)
-{
-    return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816));
-}
-
 // Damping factor f = ((1 + Ri A F40)^e)^(1 - F76 third) of a cell from the Richardson number
 // across it; 1 without stable stratification or without a velocity difference.
 double DampingFactor(int c, const double* temp, double coef, double exponent)
@@ -183,15 +151,15 @@ double DampingFactor(int c, const double* temp, double coef, double exponent)
     const int a = Ccellt[c], b = Ccellb[c];
     double d, du, length;
     if (a > 0 && b > 0) {
-        d = RelativeDensity(temp[a]) - RelativeDensity(temp[b]);
+        d = WaterDensity(temp[a]) - WaterDensity(temp[b]);
         du = 0.5 * (HorizontalSpeed(a) - HorizontalSpeed(b)) + 1e-8;
         length = 2.0 * Ckdist[c] + Ckdist[a] + Ckdist[b];
     } else if (b > 0) {
-        d = RelativeDensity(temp[c]) - RelativeDensity(temp[b]);
+        d = WaterDensity(temp[c]) - WaterDensity(temp[b]);
         du = HorizontalSpeed(c) - HorizontalSpeed(b) + 1e-8;
         length = Ckdist[c] + Ckdist[b];
     } else if (a > 0) {
-        d = RelativeDensity(temp[a]) - RelativeDensity(temp[c]);
+        d = WaterDensity(temp[a]) - WaterDensity(temp[c]);
         du = HorizontalSpeed(a) - HorizontalSpeed(c) + 1e-8;
         length = Ckdist[c] + Ckdist[a];
     } else {

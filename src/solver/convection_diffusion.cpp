@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "physics/water_density.h"
 #include "solver/equation_system.h"
 
 namespace {
@@ -197,11 +198,6 @@ void RefuseSchemesNotInThisBuild()
 
 bool SecondOrder() { return Equation >= 0 && Equation < EquationSlots && ConvectionScheme[Equation] == 1; }
 
-inline double RelativeDensity(double t)
-{
-    return 0.9999726 * (1.0 - 9.297173e-6 * std::pow(std::fabs(t - 4.029325), 1.894816));
-}
-
 inline double HorizontalSpeed(int c) { return std::sqrt(Cu[c] * Cu[c] + Cv[c] * Cv[c]); }
 
 }  // namespace
@@ -221,7 +217,7 @@ double StratificationDampingFactor(int, int c1, int c2)
     if (NoComponents < 1 || !Ccomp) return 1.0;          // no temperature: no stratification
     const double* temp = Ccomp[0];
     const double dz = Ckdist[c1] + Ckdist[c2];           // m
-    const double n2 = -9.81 * (RelativeDensity(temp[c2]) - RelativeDensity(temp[c1])) / dz;   // 1/s2
+    const double n2 = -9.81 * (WaterDensity(temp[c2]) - WaterDensity(temp[c1])) / dz;   // 1/s2
     const double du = HorizontalSpeed(c1) - HorizontalSpeed(c2) + 1e-6;                       // m/s
     if (du == 0.0) return 1.0;
     double ri = n2 * (dz / du) * (dz / du);

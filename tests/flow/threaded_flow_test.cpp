@@ -274,6 +274,11 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
         {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
          3, 2, 3},
         {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, 3, 2, 3},
+        {"F 52 wind stress", none, [] { Wind[0] = 8.0, Wind[1] = 0.6, Wind[2] = 0.8; }, 3, 2, 3},
+        {"F 67 1 F 40 1 density gradient", [] { NoComponents = 1; },
+         [] { NoComponents = 1, TemperatureComponent = 1, DensityDampingFactor = 1.0; }, 3, 2, 3},
+        {"F 80 Coriolis with an implicit share", none,
+         [] { CoriolisFlag = 1, CoriolisParameter = 1e-4, CoriolisImplicitFactor = 0.5; }, 3, 2, 3},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

@@ -44,7 +44,9 @@ protected:
     }
 
     // Inflow group on the first cross-section, outflow group on the last; task W's driver.
-    int Run()
+    // `settings` runs after the defaults.
+    template <class F = void (*)()>
+    int Run(F&& settings = [] {})
     {
         WallMode = 1;
         Roughness = Ks;
@@ -59,6 +61,7 @@ protected:
                 d.y[b] = (b + 0.5) * Width / Across;
             }
         }
+        settings();
         box_ = BoxChannel{.ni = Along, .nj = Across, .nk = Levels, .length = Length, .width = Width, .depth = Depth};
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
@@ -81,6 +84,15 @@ protected:
         double sum = 0.0;
         for (int b = 1; b <= Across; ++b)
             for (int k = 1; k <= Levels; ++k) sum += Pres[Cell(a, b, k)];
+        return sum / (Across * Levels);
+    }
+
+    // Mean of Cu over cross-section a, m/s.
+    double MeanVelocity(int a) const
+    {
+        double sum = 0.0;
+        for (int b = 1; b <= Across; ++b)
+            for (int k = 1; k <= Levels; ++k) sum += Cu[Cell(a, b, k)];
         return sum / (Across * Levels);
     }
 
@@ -142,6 +154,43 @@ TEST_F(TurbulenceRoughChannel, DevelopsTheRoughWallLogLaw)
                                   std::to_string(ustarSlope) + " m/s, profile " + std::to_string(worstProfile) +
                                   ", bed k / (u*^2 / 0.3) " + std::to_string(kBed / kWall) + ", flux " +
                                   std::to_string(worstFlux) + ", Cont " + std::to_string(Cont / Q) + " Q");
+}
+
+}  // namespace
+
+namespace {
+
+// F 51 / F 80 with f = 1e-4 1/s: in the developed last third the depth-mean transverse pressure
+// gradient between the two columns balances the Coriolis force, dp/dy = -1000 f u. The last three
+// cross-sections before the outlet, which the outflow condition turns, are left out.
+TEST_F(TurbulenceRoughChannel, CoriolisForceIsBalancedByATransversePressureGradient)
+{
+    const double f = 1e-4;
+    ASSERT_EQ(0, Run([&] { CoriolisFlag = 1, CoriolisParameter = f; }));
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Iter << " iterations";
+    EXPECT_LT(std::fabs(Cont), 1e-6 * Q);
+    const int first = 2 * Along / 3 + 1, last = Along - 4;
+    double worst = 0.0;
+    for (int a = first; a <= last; ++a) {
+        double dp = 0.0;
+        for (int k = 1; k <= Levels; ++k) dp += (Pres[Cell(a, 2, k)] - Pres[Cell(a, 1, k)]) / Levels;
+        const double gradient = dp / (Width / Across), coriolis = -1000.0 * f * MeanVelocity(a);   // Pa/m
+        worst = std::max(worst, std::fabs(gradient - coriolis) / std::fabs(coriolis));
+    }
+    EXPECT_LT(worst, 0.05);
+    RecordProperty("Coriolis channel", std::to_string(Iter) + " iterations, largest imbalance " + std::to_string(worst));
+}
+
+// F 52 5 m/s along the flow: the wind-driven channel converges and keeps its discharge.
+TEST_F(TurbulenceRoughChannel, WindAlongTheFlowConservesMass)
+{
+    ASSERT_EQ(0, Run([] { Wind[0] = 5.0, Wind[1] = 1.0, Wind[2] = 0.0; }));
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Iter << " iterations";
+    EXPECT_LT(std::fabs(Cont), 1e-6 * Q);
+    double worstFlux = 0.0;
+    for (int a = 2; a <= Along; ++a) worstFlux = std::max(worstFlux, std::fabs(FluxInto(a) - Q) / Q);
+    EXPECT_LT(worstFlux, 0.002);
+    RecordProperty("wind channel", std::to_string(Iter) + " iterations, flux " + std::to_string(worstFlux));
 }
 
 }  // namespace

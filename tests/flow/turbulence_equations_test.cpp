@@ -115,3 +115,27 @@ TEST_F(TurbulenceEquations, OneThreadEqualsFour)
 }
 
 }  // namespace
+
+namespace {
+
+// F 52: the top cell's k and epsilon are imposed from the wind (1.99998e-6 E, and 0.164317 x 2.5
+// x ks^1.5 / Ckdist), under-relaxed like every value of the step; the cells below keep theirs
+// from the equation alone.
+TEST_F(TurbulenceEquations, WindImposesKAndEpsilonInTheTopCell)
+{
+    Build(1, 1, 3);
+    const int top = 3;
+    const double k0 = 2e-3, eps0 = 1e-3, alpha = 0.5;
+    const double ks = 1.99998e-6 * 31.36;                // E(5.6) = 31.36
+    Fill(Ck, k0);
+    Fill(Ceps, eps0);
+    Wind[0] = 5.6, Wind[1] = 1.0;
+    SolveTurbulenceEquation(5);
+    EXPECT_NEAR(alpha * ks + (1.0 - alpha) * k0, Ck[top], 1e-12);
+    SolveTurbulenceEquation(6);
+    const double epsWind = 0.164317 * 2.5 * std::pow(ks, 1.5) / Ckdist[top];
+    EXPECT_NEAR(alpha * epsWind + (1.0 - alpha) * eps0, Ceps[top], 1e-12);
+    Wind[0] = Wind[1] = 0.0;
+}
+
+}  // namespace
