@@ -9,6 +9,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
+#include "frame/log.h"
 #include "surface/column_quantities.h"
 #include "surface/free_surface_update.h"
 #include "surface/transient_surface.h"
@@ -81,6 +82,7 @@ void MoveNodes(const BlockRecord& r)
 
 void UpdateSurfaceLevels()
 {
+    if (!BLevelCorrection) NotAvailableInThisBuild("UpdateSurfaceLevels without its level corrections (F 36 50)");
     BLevelCorrection[0] = 0.0;
     Ccells[0] = Ccelle[0] = Ccelln[0] = Ccellw[0] = 0;
     for (int b = 1; b <= NoBlocks && b < MaxBlockRecords; ++b) {
