@@ -269,4 +269,42 @@ TEST_F(TransientSurface, ModeTwoLowersADropAboveTheFrictionLoss)
     }
 }
 
+// Block 1 the river (columns j 2..3), block 2 the porous block below it (j 4..5, dj = 2).
+TEST_F(TransientSurface, PorousBlockCouplesToTheRiverAbove)
+{
+    PorousBlockMode = 1;                       // the store holds plane 6
+    Build(1, 4, 1);
+    PorousBlockMode = 2;
+    GroundwaterMode = 1;
+    std::vector<double> groundwater(NoBedCells + 1, 0.0);
+    Bgroundwater = groundwater.data();
+    FlagTSC = 1;                               // no regeneration
+    FreeSurfaceMethod = 0;                     // the porous block 2 under a method without a change
+    NoBlocks = 2;
+    BlockRecords[2] = BlockRecords[1];
+    BlockRecords[1].j2 = 3;
+    BlockRecords[2].j1 = 4;
+    BlockRecords[2].porousFlag = 1;
+    SetAllLevels(1.0);
+    for (int i = 1; i <= 2; ++i) {
+        ColumnLevels[i][5][NoLevels] = 1.3;    // porous surface moved by 0.3 at the nodes j = 5
+        SetLevel(i, 1, 1.1);                   // river surface 1.1 at its nodes j = 1 (and bed 0)
+    }
+    const int p4 = pointbed[2][4], p5 = pointbed[2][5];
+    Bgroundwater[p4] = Bgroundwater[p5] = 0.2;
+    surface_tfs(0, 2);
+    // column (2, 4): G = 1.0 below R = 1.05 of column (2, 2): R
+    EXPECT_DOUBLE_EQ(1.05, Bgroundwater[p4]);
+    // column (2, 5): G = 1.15 above R = 1.0 of column (2, 3), T = 0.5 (1.15 - 0) + 0.2 = 0.775
+    EXPECT_DOUBLE_EQ(0.775, Bgroundwater[p5]);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(0.3, NodePlanes[6][i][5], 1e-12);
+        EXPECT_NEAR(0.3, NodePlanes[6][i][3], 1e-12);
+        EXPECT_DOUBLE_EQ(1.3, ColumnLevels[i][3][1]);   // river bed takes the porous level
+        EXPECT_DOUBLE_EQ(1.0, ColumnLevels[i][2][1]);
+    }
+    EXPECT_EQ(1, GridChangedFlag);
+    Bgroundwater = nullptr;
+}
+
 }  // namespace
