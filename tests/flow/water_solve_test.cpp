@@ -151,6 +151,10 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
          "Error: F 36 13 (transient free surface, surface_tfs) is not available in this build\n"},
         {"F 36 50", [] { FreeSurfaceMethod = 50; Steps.updateSurfaceLevels = nullptr; }, 1,
          "Error: F 36 50 (water-level equation, UpdateSurfaceLevels) is not available in this build\n"},
+        {"F 289 0 steady with F 236 2", [] { PorousBlockMode = 2; FillRatioSurfaceMethod = 0; }, 1,
+         "Error: F 289 0 divides by the time step: it needs a transient run (F 33 time step above 0) with F 236 2\n"},
+        {"F 289 3 steady with F 236 3", [] { PorousBlockMode = 3; FillRatioSurfaceMethod = 3; }, 1,
+         "Error: F 289 3 divides by the time step: it needs a transient run (F 33 time step above 0) with F 236 3\n"},
         {"F 50", [] { NoComponents = 2; Steps.addWaterQualitySources = nullptr; }, 1, "Error: F 50 2 (water-quality components) is not available in this build\n"},
         {"F 1 Q", [] { DebugLetter = 'Q'; }, -5,
          "Error: The F 1 Q data set in the control file is only used when generating\n"
