@@ -112,19 +112,6 @@ void ForBedBoundaryNodes(bool outflow, Set set)
     }
 }
 
-void SaveOldValues(int from, int to)
-{
-    if (!Cu_old || !Cv_old || !Cw_old || !Pres_old || !Ck_old || !Ceps_old) return;
-    for (int c = from; c <= to; ++c) {
-        Cu_old[c] = Cu[c];
-        Cv_old[c] = Cv[c];
-        Cw_old[c] = Cw[c];
-        Pres_old[c] = Pres[c];
-        Ck_old[c] = Ck[c];
-        Ceps_old[c] = Ceps[c];
-    }
-}
-
 void WriteIntermediate(const char* title)
 {
     if (IntermediateResultsStart == 0 || IntermediateResultsStart >= Iter) return;
@@ -402,16 +389,9 @@ void SmoothTfsLevels(int block)
 void RegenerateUnderMovedLevels(int from, int to, bool groundwaterBlock, bool writeBeforeMultigrid,
                                 bool multigridAllowed)
 {
-    SaveOldValues(from, to);
+    SaveOldFlowValues(from, to);
     if (groundwaterBlock) NotAvailableInThisBuild("GenerateGroundwaterBlock (the groundwater block of F 236)");
-    const int before = NoCells;
-    if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)
-        FatalExit(1, " Error in grid generation", "Error: the grid could not be regenerated after the surface update\n");
-    AppendToLog("Regenerating mesh from surface computation, cells: %d %d\n", before, NoCells);
-    Need(SurfaceSteps.metric, "metric")();
-    Need(SurfaceSteps.rebuildColumnIndex, "RebuildColumnIndex")();
-    std::fill(CinvAp + 1, CinvAp + NoCells + 1, 0.0);
-    Need(SurfaceSteps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
+    RebuildGridUnderLevels();
     if (writeBeforeMultigrid) WriteIntermediate("Written from surface, after grid update");
     if (multigridAllowed && MultigridMode > 0 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords &&
         BlockRecords[NoBlocks].kind == 0)
