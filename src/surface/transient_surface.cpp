@@ -142,7 +142,7 @@ void FrictionCapNodes(const BlockRecord& r)
                                      std::sqrt(Cidist[t] * Cidist[t] + Cjdist[t] * Cjdist[t]) *
                                          (Cu[t] * Cu[t] + Cv[t] * Cv[t]) * std::pow(Croughness[b], 0.333333) /
                                          (std::pow(h, 1.333333) * 26.0 * 26.0);
-                zmax = std::max(zmax, value);
+                zmax = col[0] == i && col[1] == j ? value : std::max(zmax, value);   // starts from (i, j)
             }
             if (!wet || supercritical) continue;
             Z(i, j) = std::min(Z(i, j), (Z(i, j) - Saved(i, j)) + zmax);
