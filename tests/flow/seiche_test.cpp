@@ -129,8 +129,11 @@ TEST_F(Basin, SeicheKeepsItsWaterAndItsPeriod)
     double amplitude = 0.0;                    // largest end-wall departure in the second period
     for (int n = onePeriod - onePeriod / 4; n <= onePeriod + onePeriod / 4 && n < int(level.size()); ++n)
         amplitude = std::max(amplitude, std::fabs(level[n]));
-    std::printf("seiche: period %.3f s (2 L / sqrt(g h) = 9.03 s), amplitude after one period %.4f m, "
-                "largest volume change %.5f %%\n", period, amplitude, 100.0 * worstVolume);
+    double second = 0.0;                       // the same after two periods (printed only)
+    for (int n = 2 * onePeriod - onePeriod / 4; n <= 2 * onePeriod + onePeriod / 4 && n < int(level.size()); ++n)
+        second = std::max(second, std::fabs(level[n]));
+    std::printf("seiche: period %.3f s (2 L / sqrt(g h) = 9.03 s), amplitude after one period %.5f m, after two "
+                "%.5f m, largest volume change %.5f %%\n", period, amplitude, second, 100.0 * worstVolume);
     EXPECT_LT(worstVolume, 0.001);
     EXPECT_NEAR(9.03, period, 0.903);
     EXPECT_GT(amplitude, 0.005);
