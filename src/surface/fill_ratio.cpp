@@ -32,8 +32,7 @@ int Above(const Range& r, int c) { return r.Holds(Ccellt[c]) ? Ccellt[c] : 0; }
 
 double Scale(int x) { return Pres[x] * FillRatioThreshold + FillRatioParam + 1e-20; }
 
-// Visits every column of the block from its top cell down: visit(x, top, S) with S the pressure
-// force summed down to x (only when `force`).
+// Visits every column of the block from its top cell down: visit(x, top).
 template <typename Visit>
 void ForColumnCells(const Range& r, Visit visit)
 {
@@ -195,13 +194,6 @@ void FinalStatus(const Range& r)
 double VelocityTerm(int x) { return Cu_old ? 2.0 * Cu_old[x] * Ckdist[x] * 1000.0 / TimeStep : 0.0; }
 
 }  // namespace
-
-void FillRatioPressureRatios(int block, bool widened, double* ratio)
-{
-    const Range r = CellsOf(block);
-    const std::vector<double>& force = SideForces(r, widened);
-    for (int x = r.first; x <= r.last; ++x) ratio[x] = force[x] / Scale(x);
-}
 
 void ComputeFillRatio(int block)
 {

@@ -12,7 +12,3 @@ void ComputeFillRatio(int block);
 void UpdateWaterLevelFromPressure(int block);
 // F 289 3: fill ratio from integrated pressure differences, counted status.
 void ClassifyWetCells(int block);
-
-// Pressure ratio R of every cell of the block by its column walk (routine 2 widens the vertical
-// pair), written to ratio[cell]; exposed for tests.
-void FillRatioPressureRatios(int block, bool widened, double* ratio);
