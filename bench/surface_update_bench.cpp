@@ -1,7 +1,8 @@
 // Speed of one free-surface update (F 36 2: the node rule, then the regeneration of the grid:
 // Unstructure, metric, the column index with the transfer of the flow values, the surface
 // fluxes) on the 200,000-cell channel (500 x 20 columns of 20 cells), built in memory. Prints
-// seconds per update and the share of the regeneration.
+// seconds per update and the share of the regeneration; then one line for the transient surface
+// update (surface_tfs, F 36 16, the regeneration included): seconds per call.
 // Usage: flumo_bench_surface_update dir (the grid routines log there)
 #include <omp.h>
 
@@ -20,6 +21,7 @@
 #include "helpers/box_channel.h"
 #include "solver/surface_fluxes.h"
 #include "surface/free_surface_update.h"
+#include "surface/transient_surface.h"
 
 namespace {
 
@@ -77,5 +79,19 @@ int main(int argc, char** argv)
     }
     std::printf("%-10s %-8s %-14s %s\n", "cells", "updates", "s/update", "regeneration share");
     std::printf("%-10d %-8d %-14.4f %.1f %%\n", NoCells, updates, total / updates, 100.0 * Regeneration / total);
+
+    FreeSurfaceMethod = 16;
+    SurfaceTfsOption1 = 0;
+    Regeneration = 0.0;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    double tfs = 0.0;
+    for (int n = 0; n < updates; ++n) {
+        Iter = 10 * (n + 1);
+        const double start = omp_get_wtime();
+        surface_tfs(0, 1);
+        tfs += omp_get_wtime() - start;
+    }
+    std::printf("%-10d %-8d %-14.4f %.1f %% (surface_tfs, F 36 16)\n", NoCells, updates, tfs / updates,
+                100.0 * Regeneration / tfs);
     return 0;
 }

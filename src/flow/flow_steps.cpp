@@ -27,6 +27,9 @@
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
 #include "surface/free_surface_update.h"
+#include "surface/fill_ratio.h"
+#include "surface/level_change_distribution.h"
+#include "surface/transient_surface.h"
 
 FlowSteps Steps = BuiltInFlowSteps();
 
@@ -51,6 +54,13 @@ FlowSteps BuiltInFlowSteps()
     s.capBlockPressure = CapBlockPressure;
     s.computeSandSlide = ComputeSandSlide;
     s.updateFreeSurface = [](double) { UpdateFreeSurface(); };   // the update sets no residual limit
+    s.surfaceTfs = surface_tfs;
+    s.updateSurfaceLevels = UpdateSurfaceLevels;
+    s.assembleWaterLevelEquation = AssembleWaterLevelEquation;
+    s.computeFillRatio = ComputeFillRatio;
+    s.updateWaterLevelFromPressure = UpdateWaterLevelFromPressure;
+    s.updateWaterLevelFromPressureCounted = UpdateWaterLevelFromPressureCounted;
+    s.classifyWetCells = ClassifyWetCells;
     s.writeResults = WriteResults;
     s.writeTimeo = WriteTimeo;
     s.writeCompresFile = WriteCompresFile;

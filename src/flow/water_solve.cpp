@@ -105,6 +105,11 @@ void RefuseServicesNotInThisBuild()
         refuse("G 6 %d (fixed-lid level update, UpdateFreeSurface)", ReferenceCell);
     RefuseSurfaceServicesNotInThisBuild();
     if (FillRatioSurfaceMethod == 4 && !Steps.computeSandSlide) refuse("F 289 %d (sand slide, ComputeSandSlide)", 4);
+    if (PorousBlockMode > 1 && (FillRatioSurfaceMethod == 0 || FillRatioSurfaceMethod == 3) && TimeStep <= 1e-8)
+        FatalExit(1, " Error in control file",
+                  "Error: F 289 %d divides by the time step: it needs a transient run (F 33 time step above 0) with "
+                  "F 236 %d\n",
+                  FillRatioSurfaceMethod, PorousBlockMode);
     if (NoComponents > 0 &&
         (!Steps.addWaterQualitySources || !Steps.computeEddyViscosity || !Steps.assembleConvectionDiffusionCoefficients))
         refuse("F 50 %d (water-quality components)", NoComponents);

@@ -80,15 +80,7 @@ void SaveOldValues()
             Cv_old2[c] = Cv_old[c];
             Cw_old2[c] = Cw_old[c];
         }
-    if (Cu_old && Cv_old && Cw_old && Pres_old && Ck_old && Ceps_old)
-        for (int c = first; c <= last; ++c) {
-            Cu_old[c] = Cu[c];
-            Cv_old[c] = Cv[c];
-            Cw_old[c] = Cw[c];
-            Pres_old[c] = Pres[c];
-            Ck_old[c] = Ck[c];
-            Ceps_old[c] = Ceps[c];
-        }
+    SaveOldFlowValues(first, last);
 }
 
 // The grid rebuilt under the moved surface, its geometry, column index and fluxes. The log line
@@ -101,14 +93,7 @@ void RegenerateGrid()
                     "stays at the block levels (the layered blocks of F 64 2 to 7 follow the surface)\n",
                     GridAlgorithm);
     SaveOldValues();
-    const int before = NoCells;
-    if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)
-        FatalExit(1, " Error in grid generation", "Error: the grid could not be regenerated after the surface update\n");
-    AppendToLog("Regenerating mesh from surface computation, cells: %d %d\n", before, NoCells);
-    Need(SurfaceSteps.metric, "metric")();
-    Need(SurfaceSteps.rebuildColumnIndex, "RebuildColumnIndex")();
-    std::fill(CinvAp + 1, CinvAp + NoCells + 1, 0.0);
-    Need(SurfaceSteps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
+    RebuildGridUnderLevels();
     if (MultigridMode >= 1 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].kind == 0)
         Need(SurfaceSteps.buildMultigridLevels, "BuildMultigridLevels")();
     WriteIntermediateResults("Written from surface, after grid update");
@@ -131,6 +116,31 @@ void RestartPressureStatistics()
 }
 
 }  // namespace
+
+void SaveOldFlowValues(int first, int last)
+{
+    if (!Cu_old || !Cv_old || !Cw_old || !Pres_old || !Ck_old || !Ceps_old) return;
+    for (int c = first; c <= last; ++c) {
+        Cu_old[c] = Cu[c];
+        Cv_old[c] = Cv[c];
+        Cw_old[c] = Cw[c];
+        Pres_old[c] = Pres[c];
+        Ck_old[c] = Ck[c];
+        Ceps_old[c] = Ceps[c];
+    }
+}
+
+void RebuildGridUnderLevels()
+{
+    const int before = NoCells;
+    if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)
+        FatalExit(1, " Error in grid generation", "Error: the grid could not be regenerated after the surface update\n");
+    AppendToLog("Regenerating mesh from surface computation, cells: %d %d\n", before, NoCells);
+    Need(SurfaceSteps.metric, "metric")();
+    Need(SurfaceSteps.rebuildColumnIndex, "RebuildColumnIndex")();
+    std::fill(CinvAp + 1, CinvAp + NoCells + 1, 0.0);
+    Need(SurfaceSteps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
+}
 
 double FourTimesSurfaceVolume()
 {

@@ -29,6 +29,14 @@ struct SurfaceUpdateSteps {
 extern SurfaceUpdateSteps SurfaceSteps;
 SurfaceUpdateSteps BuiltInSurfaceSteps();
 
+// Cu, Cv, Cw, Pres, Ck, Ceps of cells first..last into their old-value arrays (when they exist),
+// which the grid transfer of the column index reads.
+void SaveOldFlowValues(int first, int last);
+
+// Unstructure under the moved node levels (its log line written after the generator, whose own
+// lines would otherwise split it), metric, the column index, CinvAp 0 and the surface fluxes.
+void RebuildGridUnderLevels();
+
 // One free-surface update (F 36 0 with a G 6 cell, and 2 to 10).
 void UpdateFreeSurface();
 
