@@ -15,6 +15,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "flow/simplec_coefficient.h"
 #include "flow/solver_setup.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
@@ -26,6 +27,7 @@
 #include "physics/wall_laws.h"
 #include "solver/block_correction.h"
 #include "solver/coefficient_checks.h"
+#include "solver/debug_dumps.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
@@ -71,7 +73,7 @@ void AssembleMomentumCoefficients()
     if (CornerCellMode >= 8 && CornerCellMode <= 23) SmoothCornerCellFluxes(FirstCell, LastCell);
     AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     TimingStamps[3] = omp_get_wtime();
-    if (CoefficientCheck == 1) Refuse("F 223 %d (coefficient check, CheckCoefficients)", 1);
+    if (CoefficientCheck == 1) CheckCoefficients();
 }
 
 // Puts PressureGradientScheme back however the scope is left.
@@ -217,12 +219,10 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     TimingStamps[6] = omp_get_wtime();
 
     if (transient && TransientTermOrder == 0) AddTransientTerm(FirstCell, LastCell);
-    if (PressureCouplingMethod == 1 && n == 1 && CinvApSimplec) {
-        const double relax = RelaxVelocity;
-        #pragma omp parallel for schedule(static)
-        for (int c = FirstCell; c <= LastCell; ++c) CinvApSimplec[c] = relax / Cap[c];
-    }
+    const bool simplec = PressureCouplingMethod == 1 && n == 1 && CinvApSimplec;
+    if (simplec) SetSimplecCoefficientBeforeSums();
     AddNeighbourSumsAndRelax(n, phi);
+    if (simplec) SetSimplecCoefficientAfterSums();
     if (caller == MomentumCaller::WaterFlowDriver) DoubleCornerAndSteepCells(13);
     if (transient && TransientTermOrder != 0) AddTransientTerm(FirstCell, LastCell);
     if (n == 1) {
@@ -236,8 +236,7 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     TimingStamps[7] = omp_get_wtime();
     FluxRefreshFlag = 1;
 
-    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
-        Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
+    DumpBugtrapCellWhenDue(InnerIter);
     AccelerateSolution(n, InnerIter);
     TimingStamps[8] = omp_get_wtime();
     SolveEquation();
