@@ -27,6 +27,10 @@
 #   bedstress   task N with F 248 1 (elastic bed stresses) on the 200,000-cell channel, one thread
 #               and eight: seconds per pass of K 1, from runs of 1 and 11 passes (reading the grid
 #               cancels out)
+#   coupling    the 20,000-cell channel to convergence per pressure-velocity coupling (F 171 0 SIMPLE,
+#               1 SIMPLEC, 2 SIMPLER, 3 second corrector), with the multigrid correction of the pressure
+#               (K 5 10, F 168 2) and with the point solver alone, at most BENCH_COUPLING_ITERATIONS
+#               (4000) outer iterations: outer iterations, the largest residual at the cap, total seconds
 #   slide       ComputeSandSlide (task N with F 248 2) on an inclined porous block of 100,000
 #               columns, seconds per call
 set -euo pipefail
@@ -316,6 +320,21 @@ slide_section() {
   dir=$(scratch_dir bench-slide)
   "$build/bench/flumo_bench_sand_slide" "$dir"
   echo "Ran the sand slide benchmark; its logs are in $dir"
+}
+
+# Coupling rows: F 171 0..3 on the 100 x 10 x 20 channel, eight threads.
+coupling_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_COUPLING_ITERATIONS:-4000} m
+  runs=$(scratch_dir bench-coupling)
+  convergence_header
+  for m in 0 1 2 3; do
+    convergence_row "$runs" "F 171 $m, K 5 10, F 168 2" 100 10 20 "$cap" 8 k5=10 f168=2 "control=F 171 $m"
+  done
+  for m in 0 1 2 3; do
+    convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$cap" 8 "control=F 171 $m"
+  done
+  echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")
