@@ -102,8 +102,8 @@ void AddMomentumPressureForce()
     AddPressureForceOfBlock(2, 6);
 }
 
-// Cap := (Cap + the neighbour coefficients) / RelaxVelocity, and the relaxation source
-// (1 - RelaxVelocity) phi Cap with the relaxed Cap, kg m/s2.
+}  // namespace
+
 void AddNeighbourSumsAndRelax(int n, const double* phi)
 {
     const bool second = ConvectionScheme[n] == 1 && SecondNeighbours();
@@ -131,8 +131,6 @@ void AddNeighbourSumsAndRelax(int n, const double* phi)
     }
 }
 
-// CinvAp := 1/Cap of U; a Cap below 1e-30, above 1e20 or not a number ends the run with the
-// report of the first such cell (after the loop, on the calling thread).
 void SetInverseCentralCoefficient()
 {
     int bad = INT_MAX;
@@ -144,6 +142,8 @@ void SetInverseCentralCoefficient()
     }
     if (bad != INT_MAX) DumpCellCoefficientError(bad);
 }
+
+namespace {
 
 // F 327: in a column whose bottom cell is flat (half height below 0.01 times the square root of
 // its bottom face) every cell takes the column mean of CinvAp. Columns are disjoint, so a thread

@@ -2,7 +2,6 @@
 #include "flow/simpler_step.h"
 
 #include <algorithm>
-#include <climits>
 #include <omp.h>
 
 #include "common/reader_state.h"
@@ -11,6 +10,7 @@
 #include "common/unstructured_store.h"
 #include "flow/continuity_defect.h"
 #include "flow/flow_steps.h"
+#include "flow/momentum.h"
 #include "flow/pressure_correction.h"
 #include "flow/solver_setup.h"
 #include "frame/log.h"
@@ -20,7 +20,6 @@
 #include "physics/transient_terms.h"
 #include "physics/wall_laws.h"
 #include "solver/block_correction.h"
-#include "solver/coefficient_checks.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
@@ -72,50 +71,6 @@ struct PseudoVelocitiesInForce {
     PseudoVelocitiesInForce(const PseudoVelocitiesInForce&) = delete;
     PseudoVelocitiesInForce& operator=(const PseudoVelocitiesInForce&) = delete;
 };
-
-// Cap := (Cap + the neighbour coefficients) / RelaxVelocity, and the relaxation source
-// (1 - RelaxVelocity) Cap phi with the relaxed Cap, kg m/s2.
-void AddNeighbourSumsAndRelax(int n, const double* phi)
-{
-    const bool second = SecondOrder(n);
-    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
-                       CasList;
-    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
-    const int first = FirstCell, last = LastCell, slots = NoLevels;
-    const double inverse = RelaxVelocityInverse, keep = 1.0 - RelaxVelocity;
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) {
-        double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
-        if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
-        if (lists) {
-            auto side = [&](int count, double* const* list, double* const* far) {
-                for (int m = 0; m < std::min(count, slots); ++m) a += list[c][m] + (secondLists ? far[c][m] : 0.0);
-            };
-            side(CnoE[c], CaeList, CaeeList);
-            side(CnoW[c], CawList, CawwList);
-            side(CnoN[c], CanList, CannList);
-            side(CnoS[c], CasList, CassList);
-        }
-        a *= inverse;
-        Cap[c] = a;
-        Csource[c] += keep * phi[c] * a;
-    }
-}
-
-// CinvAp := 1/Cap of U; the first cell whose Cap is below 1e-30, above 1e20 or not a number is
-// reported after the loop, on the calling thread.
-void SetInverseCentralCoefficient()
-{
-    int bad = INT_MAX;
-    const int first = FirstCell, last = LastCell;
-    #pragma omp parallel for schedule(static) reduction(min : bad)
-    for (int c = first; c <= last; ++c) {
-        const double a = Cap[c];
-        if (a >= 1e-30 && a <= 1e20) CinvAp[c] = 1.0 / a;
-        else bad = std::min(bad, c);
-    }
-    if (bad != INT_MAX) DumpCellCoefficientError(bad);
-}
 
 // Pseudo-velocity of component n: (sum of a_nb phi_nb + b) CinvAp, m/s.
 void SetPseudoVelocity(int n, const double* phi, double* pseudo)

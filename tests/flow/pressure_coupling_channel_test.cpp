@@ -18,18 +18,12 @@
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
 #include "flow/water_solve.h"
-#include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
 
 namespace {
-
-struct Channel {
-    BoxChannel box;
-    double q;                                // l/s
-    bool laminar;
-};
 
 class PressureCouplingChannel : public StoreTest {
 protected:
@@ -43,64 +37,24 @@ protected:
     }
 
     // A fresh store and log, the channel with inflow on its first and outflow on its last
-    // cross-section, then task W's driver with F 171 and the fourth F 69 value as given.
-    int Run(const Channel& ch, int coupling, int verticalMode = 0)
+    // cross-section, then task W's driver with F 171 as given.
+    int Run(const Channel& ch, int coupling)
     {
         ResetStore();
         std::filesystem::remove(dir.Path() / "boogie.mpi1");
         channel_ = ch;
-        WallMode = 1;                                // only the bed is a wall
-        iterGlobalMax = iterGlobalMaxForNextRun_ > 0 ? iterGlobalMaxForNextRun_ : 30000;
+        SetChannelSettings(ch);
+        if (iterGlobalMaxForNextRun_ > 0) iterGlobalMax = iterGlobalMaxForNextRun_;
         iterGlobalMaxForNextRun_ = 0;
-        if (ch.laminar) {
-            TurbulenceModel = 4;                     // constant viscosity
-            WallLawType = 5;                         // smooth walls
-            TurbulenceScaleMode = 2;
-            TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
-            MomentumResidualNorm = 4e-5;
-            ContinuityResidualNorm = 0.05;
-        } else {
-            Roughness = 0.02;
-        }
         PressureCouplingMethod = coupling;
-        VerticalVelocityMode = verticalMode;
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = ch.q;
-            d.xyno = ch.box.nj;
-            for (int b = 0; b < ch.box.nj; ++b) {
-                d.x[b] = g == 1 ? 0.0 : ch.box.length;
-                d.y[b] = (b + 0.5) * ch.box.width / ch.box.nj;
-            }
-        }
         BuildBoxChannel(ch.box);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
         return WaterSolve();
     }
 
-    double MeanVelocity() const { return 0.001 * channel_.q / (channel_.box.width * channel_.box.depth); }
-    int Cells() const { return channel_.box.ni * channel_.box.nj * channel_.box.nk; }
-
-    std::vector<double> Field() const
-    {
-        std::vector<double> f;
-        for (int c = 1; c <= Cells(); ++c) f.insert(f.end(), {Cu[c], Cv[c], Cw[c]});
-        return f;
-    }
-
-    // Largest difference to the reference field, NaN when the field holds one.
-    static double WorstDifference(const std::vector<double>& f, const std::vector<double>& reference)
-    {
-        double worst = 0.0;
-        for (std::size_t n = 0; n < f.size(); ++n) {
-            const double d = std::fabs(f[n] - reference[n]);
-            if (std::isnan(d)) return d;
-            worst = std::max(worst, d);
-        }
-        return worst;
-    }
+    double MeanVelocity() const { return channel_.MeanVelocity(); }
+    std::vector<double> Field() const { return ChannelField(channel_); }
 
     // F 171 1 and 3 converge to the field of F 171 0. F 171 2 stalls above the residual limit: after
     // `simplerCap` iterations its field is free of NaN and within `simplerTolerance` of the mean
