@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <omp.h>
 #include <string>
 
 #include "common/reader_state.h"
@@ -17,6 +18,8 @@
 #include "flow/simpler_step.h"
 #include "flow/solver_setup.h"
 #include "flow/water_solve.h"
+#include "helpers/channel_runs.h"
+#include "solver/debug_dumps.h"
 #include "helpers/text.h"
 #include "physics/unit_box_fixture.h"
 #include "solver/equation_system.h"
@@ -167,7 +170,10 @@ protected:
         iterGlobalMax = 1;
         Script.residual = [](int, int, int) { return 1.0; };
         Steps.solveSimplerPressureStep = [](int) { Trace += 'S'; };
-        Steps.solveVelocityComponents = [](int) { Trace += 'M'; };
+        Steps.solveVelocityComponents = [](int) {
+            Trace += 'M';
+            for (int e = 1; e <= 6; ++e) MaxResidual[e] = 1.0;   // far from convergence
+        };
         Steps.solvePressureCorrection = [](int) { Trace += 'P'; };
         Steps.applySecondCorrector = [](int) { Trace += '2'; };
         Steps.solveTurbulenceEquation = [](int e) { Trace += e == 5 ? 'k' : 'e'; };
@@ -197,6 +203,67 @@ TEST_F(CouplingDriver, EachCouplingRunsItsSteps)
         WaterSolve();
         EXPECT_EQ(k.trace, Trace);
     }
+}
+
+// F 183 1: the pressure-correction dump of a run meets a runaway p', the mode becomes 99 and the
+// monitor stops the run.
+TEST_F(CouplingDriver, PressureCorrectionDumpStopsTheRunForDebugInfo)
+{
+    iterGlobalMax = 5;
+    DebugDumpMode = 1;
+    Steps.solvePressureCorrection = [](int) {
+        Cf[2] = Iter == 2 ? 3e5 : 0.0;
+        for (int c = 1; c <= NoCells; ++c) Cap[c] = 1.0;
+        DumpPressureCorrectionDebug();
+    };
+    EXPECT_EQ(0, WaterSolve());
+    EXPECT_EQ(2, Iter);
+    EXPECT_EQ(99, DebugDumpMode);
+    EXPECT_TRUE(Contains(Log(), "Debug, Pressure-correction, l=2\nCf = 300000.000000"));
+    EXPECT_TRUE(Contains(StatusLine, "Stopped for debug info"));
+    DebugDumpMode = 0;
+}
+
+// F 218 0 3 with two inner iterations: one block per equation solved (U, V, W, p', k, epsilon) in
+// each of the inner iterations 1 and 2 of outer iteration 1, none later.
+class BugtrapRun : public StoreTest {
+protected:
+    BugtrapRun() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
+    ~BugtrapRun() override
+    {
+        omp_set_num_threads(threads_);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        BugtrapCell = 0;
+        BugtrapIteration = -10;
+    }
+    const int threads_;
+};
+
+TEST_F(BugtrapRun, WritesOneBlockPerEquationInTheFirstTwoInnerIterations)
+{
+    const Channel ch{{.ni = 4, .nj = 2, .nk = 3, .length = 4.0, .width = 1.0, .depth = 0.5}, 250.0, false};
+    SetChannelSettings(ch);
+    iterGlobalMax = 2;
+    InnerIterations = 3;
+    BugtrapIteration = 0;
+    BugtrapCell = 3;
+    BuildBoxChannel(ch.box);
+    Steps = BuiltInFlowSteps();
+    ResetFlowDriverState();
+    WaterSolve();
+    const std::string log = Log();
+    std::string expected;
+    for (int inner = 1; inner <= 2; ++inner)
+        for (int e = 1; e <= 6; ++e)
+            expected += "Bugtrap, values for Iter = 1, cellno = 3, Equation = " + std::to_string(e) +
+                        ", InnerIter = " + std::to_string(inner) + "\n";
+    std::string found;
+    for (auto p = log.find("Bugtrap, values"); p != std::string::npos; p = log.find("Bugtrap, values", p + 1))
+        found += log.substr(p, log.find('\n', p) - p + 1);
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ(12, CountOf(log, "invAp: lwsentb:"));
+    EXPECT_EQ(2, Iter);
 }
 
 }  // namespace
