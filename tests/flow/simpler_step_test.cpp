@@ -240,9 +240,11 @@ protected:
     const int threads_;
 };
 
+const Channel SmallChannel{{.ni = 4, .nj = 2, .nk = 3, .length = 4.0, .width = 1.0, .depth = 0.5}, 250.0, false};
+
 TEST_F(BugtrapRun, WritesOneBlockPerEquationInTheFirstTwoInnerIterations)
 {
-    const Channel ch{{.ni = 4, .nj = 2, .nk = 3, .length = 4.0, .width = 1.0, .depth = 0.5}, 250.0, false};
+    const Channel& ch = SmallChannel;
     SetChannelSettings(ch);
     iterGlobalMax = 2;
     InnerIterations = 3;
@@ -264,6 +266,22 @@ TEST_F(BugtrapRun, WritesOneBlockPerEquationInTheFirstTwoInnerIterations)
     EXPECT_EQ(expected, found);
     EXPECT_EQ(12, CountOf(log, "invAp: lwsentb:"));
     EXPECT_EQ(2, Iter);
+}
+
+// F 223 1 in a run: the momentum assembly sets every neighbour coefficient that the check preset,
+// so nothing is reported and the run goes on.
+TEST_F(BugtrapRun, CoefficientCheckOfARunFindsEverySideSet)
+{
+    SetChannelSettings(SmallChannel);
+    iterGlobalMax = 3;
+    CoefficientCheck = 1;
+    BuildBoxChannel(SmallChannel.box);
+    Steps = BuiltInFlowSteps();
+    ResetFlowDriverState();
+    WaterSolve();
+    CoefficientCheck = 0;
+    EXPECT_EQ(3, Iter);
+    EXPECT_FALSE(Contains(Log(), "Error in setting coefficients"));
 }
 
 }  // namespace
