@@ -145,5 +145,5 @@ void DumpBugtrapCell(int inner)
 
 void DumpBugtrapCellWhenDue(int inner)
 {
-    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && inner <= 2) DumpBugtrapCell(inner);
+    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && inner >= 1 && inner <= 2) DumpBugtrapCell(inner);
 }

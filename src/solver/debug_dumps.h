@@ -15,5 +15,6 @@ void DumpPressureCorrectionDebug();
 // F 218: the equation just solved (Cf points at its variable) at cell BugtrapCell.
 void DumpBugtrapCell(int inner);
 
-// DumpBugtrapCell when Iter is BugtrapIteration + 1, BugtrapCell is set and `inner` is 1 or 2.
+// DumpBugtrapCell when Iter is BugtrapIteration + 1, BugtrapCell is set and `inner` is 1 or 2
+// (0, an inner iteration no driver numbered, never dumps).
 void DumpBugtrapCellWhenDue(int inner);
