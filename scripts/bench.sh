@@ -39,6 +39,10 @@
 #               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares
 #               of momentum, pressure correction and turbulence (F 1 P stamps of the last
 #               iteration) and the largest differences of the result fields from the F 206 0 run
+#   coupling    the 20,000-cell channel to convergence per pressure-velocity coupling (F 171 0 SIMPLE,
+#               1 SIMPLEC, 2 SIMPLER, 3 second corrector), with the multigrid correction of the pressure
+#               (K 5 10, F 168 2) and with the point solver alone, at most BENCH_COUPLING_ITERATIONS
+#               (4000) outer iterations: outer iterations, the largest residual at the cap, total seconds
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -411,6 +415,21 @@ threads_section() {
     done
   done
   echo "Ran the thread sweep ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+# Coupling rows: F 171 0..3 on the 100 x 10 x 20 channel, eight threads.
+coupling_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_COUPLING_ITERATIONS:-4000} m
+  runs=$(scratch_dir bench-coupling)
+  convergence_header
+  for m in 0 1 2 3; do
+    convergence_row "$runs" "F 171 $m, K 5 10, F 168 2" 100 10 20 "$cap" 8 k5=10 f168=2 "control=F 171 $m"
+  done
+  for m in 0 1 2 3; do
+    convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$cap" 8 "control=F 171 $m"
+  done
+  echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")

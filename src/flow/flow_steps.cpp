@@ -8,6 +8,7 @@
 #include "flow/continuity_defect.h"
 #include "flow/momentum.h"
 #include "flow/pressure_correction.h"
+#include "flow/simpler_step.h"
 #include "flow/turbulence_equations.h"
 #include "frame/log.h"
 #include "geometry/column_index.h"
@@ -24,6 +25,7 @@
 #include "sediment/sand_slide.h"
 #include "sediment/water_quality_sources.h"
 #include "solver/convection_diffusion.h"
+#include "solver/debug_dumps.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
 #include "surface/free_surface_update.h"
@@ -46,6 +48,9 @@ FlowSteps BuiltInFlowSteps()
     s.boundary = boundary;
     s.solveVelocityComponents = [](int inner) { SolveVelocityComponents(inner, MomentumCaller::WaterFlowDriver); };
     s.solvePressureCorrection = [](int inner) { SolvePressureCorrection(inner, PressureStepCaller::WaterFlowDriver); };
+    s.solveSimplerPressureStep = SolveSimplerPressureStep;
+    s.applySecondCorrector = ApplySecondCorrector;
+    s.dumpBugtrapTrekant = DumpBugtrapTrekant;
     s.solveTurbulenceEquation = [](int eq) { SolveTurbulenceEquation(eq, TurbulenceCaller::WaterFlowDriver); };
     s.computeContinuityDefect = ComputeContinuityDefect;
     s.computeEddyViscosity = ComputeEddyViscosity;

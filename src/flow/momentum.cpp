@@ -17,6 +17,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "flow/simplec_coefficient.h"
 #include "flow/solver_setup.h"
 #include "flow/thread_switches.h"
 #include "frame/log.h"
@@ -29,6 +30,7 @@
 #include "physics/wall_laws.h"
 #include "solver/block_correction.h"
 #include "solver/coefficient_checks.h"
+#include "solver/debug_dumps.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
@@ -83,7 +85,7 @@ void AssembleMomentumCoefficients()
         AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     }
     TimingStamps[3] = omp_get_wtime();
-    if (CoefficientCheck == 1) Refuse("F 223 %d (coefficient check, CheckCoefficients)", 1);
+    if (CoefficientCheck == 1) CheckCoefficients();
 }
 
 // Puts PressureGradientScheme back however the scope is left.
@@ -112,8 +114,8 @@ void AddMomentumPressureForce()
     AddPressureForceOfBlock(2, 6);
 }
 
-// Cap := (Cap + the neighbour coefficients) / RelaxVelocity, and the relaxation source
-// (1 - RelaxVelocity) phi Cap with the relaxed Cap, kg m/s2.
+}  // namespace
+
 void AddNeighbourSumsAndRelax(int n, const double* phi)
 {
     const bool second = ConvectionScheme[n] == 1 && SecondNeighbours();
@@ -141,8 +143,6 @@ void AddNeighbourSumsAndRelax(int n, const double* phi)
     }
 }
 
-// CinvAp := 1/Cap of U; a Cap below 1e-30, above 1e20 or not a number ends the run with the
-// report of the first such cell (after the loop, on the calling thread).
 void SetInverseCentralCoefficient()
 {
     int bad = INT_MAX;
@@ -154,6 +154,8 @@ void SetInverseCentralCoefficient()
     }
     if (bad != INT_MAX) DumpCellCoefficientError(bad);
 }
+
+namespace {
 
 // F 327: in a column whose bottom cell is flat (half height below 0.01 times the square root of
 // its bottom face) every cell takes the column mean of CinvAp. Columns are disjoint, so a thread
@@ -214,12 +216,10 @@ void CompleteComponent(int n, const double* phi, bool transient, MomentumCaller 
 {
     const StepTeam team(SwitchMomentumAssembly);
     if (transient && TransientTermOrder == 0) AddTransientTerm(FirstCell, LastCell);
-    if (PressureCouplingMethod == 1 && n == 1 && CinvApSimplec) {
-        const double relax = RelaxVelocity;
-        #pragma omp parallel for schedule(static)
-        for (int c = FirstCell; c <= LastCell; ++c) CinvApSimplec[c] = relax / Cap[c];
-    }
+    const bool simplec = PressureCouplingMethod == 1 && n == 1 && CinvApSimplec;
+    if (simplec) SetSimplecCoefficientBeforeSums();
     AddNeighbourSumsAndRelax(n, phi);
+    if (simplec) SetSimplecCoefficientAfterSums();
     if (caller == MomentumCaller::WaterFlowDriver) DoubleCornerAndSteepCells(13);
     if (transient && TransientTermOrder != 0) AddTransientTerm(FirstCell, LastCell);
     if (n == 1) {
@@ -262,8 +262,7 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     TimingStamps[7] = omp_get_wtime();
     FluxRefreshFlag = 1;
 
-    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
-        Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
+    DumpBugtrapCellWhenDue(InnerIter);
     AccelerateSolution(n, InnerIter);
     TimingStamps[8] = omp_get_wtime();
     SolveEquation();

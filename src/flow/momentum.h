@@ -14,3 +14,12 @@ enum class MomentumCaller { Modular, WaterFlowDriver };
 // Cap of U outside 1e-30..1e20 ends the run with the cell's report) and Cf, Cf_old as found.
 // `InnerIter` counts the inner iterations of the outer one from 1.
 void SolveVelocityComponents(int InnerIter, MomentumCaller caller = MomentumCaller::Modular);
+
+// Cap := (Cap + the neighbour coefficients of equation n, with the second neighbours of its
+// second-order scheme and the lists of F 137) / RelaxVelocity over FirstCell..LastCell, and the
+// relaxation source (1 - RelaxVelocity) phi Cap with the relaxed Cap, kg m/s2.
+void AddNeighbourSumsAndRelax(int n, const double* phi);
+
+// CinvAp := 1/Cap of U over FirstCell..LastCell; a Cap below 1e-30, above 1e20 or not a number
+// ends the run with the report of the first such cell (after the loop, on the calling thread).
+void SetInverseCentralCoefficient();

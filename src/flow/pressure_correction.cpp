@@ -21,7 +21,10 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "physics/block_interfaces.h"
+#include "physics/blocked_velocities.h"
+#include "physics/vertical_flux.h"
 #include "solver/block_correction.h"
+#include "solver/debug_dumps.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
@@ -425,8 +428,6 @@ void SetPressureCorrectionCoefficients()
 
 void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
 {
-    if (PressureCouplingMethod >= 2 && PressureCouplingMethod <= 5)
-        Refuse("F 171 %d (SIMPLER pressure step and second corrector)", PressureCouplingMethod);
     Equation = 4;
     double* p = Cf;
     const int first = FirstCell, last = LastCell;
@@ -465,10 +466,8 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
 
     TimingStamps[14] = omp_get_wtime();
     if (InterfacePressureCoupling == 3) RelaxInterfacePressure();
-    if (Iter == BugtrapIteration + 1 && BugtrapCell != 0 && InnerIter <= 2)
-        Refuse("F 218 %d %d (one-cell dump, DumpBugtrapCell)", BugtrapIteration, BugtrapCell);
-    if (DebugDumpMode >= 1 && DebugDumpMode <= 99)
-        Refuse("F 183 %d (pressure-correction dump, DumpPressureCorrectionDebug)", DebugDumpMode);
+    DumpBugtrapCellWhenDue(InnerIter);
+    if (DebugDumpMode >= 1 && DebugDumpMode <= 99) DumpPressureCorrectionDebug();
     if (GravityTermMode == 0 && DebugDumpMode == 0) ShiftToReferenceLevel(p);
     if (SupercriticalAveraging == 1) AverageSupercriticalColumns();
     WriteIntermediateResults("Before SIMPLE-corrections %d", InnerIter);
@@ -482,13 +481,9 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     TimingStamps[16] = omp_get_wtime();
     WriteIntermediateResults("After SIMPLE-corrections %d", InnerIter);
 
-    if (VerticalVelocityMode > 0)
-        Refuse("F 69 fourth value %d (vertical flux from continuity, ComputeVerticalFluxFromContinuity)",
-               VerticalVelocityMode);
+    if (VerticalVelocityMode > 0) ComputeVerticalFluxFromContinuity();
     if (FreeSurfaceMethod >= 13 && FreeSurfaceMethod <= 19) ExtrapolateTopPressures(first, last);
-    if (PorousBlockMode > 0 && VelocityBlanking > 0)
-        Refuse("F 236 %d with F 289 fourth value %d (reduced blocked velocities, ReduceBlockedVelocities)",
-               PorousBlockMode, VelocityBlanking);
+    if (PorousBlockMode > 0 && VelocityBlanking > 0) ReduceBlockedVelocities();
     if (NoNestLinks > 0 && NestingRelaxation > 1e-8) RelaxNestedVelocities();
     if (caller == PressureStepCaller::Modular) ComputeContinuitySums();
 }

@@ -27,6 +27,7 @@
 #include "physics/wind_coriolis.h"
 #include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
+#include "solver/debug_dumps.h"
 #include "solver/equation_system.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
@@ -191,6 +192,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     if (SolverAcceleration[equation] == 10 && MultigridMode > 0) ApplyMultigridCorrection();
     if (driver && !k && EpsilonVerticalLines == 1) SolveVerticalLines();
     else SolveEquation();
+    DumpBugtrapCellWhenDue(CurrentInnerIteration);
     TimingStamps[stamp + 5] = omp_get_wtime();
     RaiseTo(phi, k ? MinimumK : MinimumEpsilon);
     TimingStamps[stamp + 6] = omp_get_wtime();

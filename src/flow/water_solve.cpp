@@ -34,6 +34,7 @@
 int QuietIteration = 0;
 int OuterIteration = 0;
 int FirstInnerIteration = 0;
+int CurrentInnerIteration = 0;
 double IterationResidual = 10000.0;
 int ThreadCellChunk = 0, ThreadSurfaceChunk = 0;
 int AverageCount = 0, InnerIterationSum = 0;
@@ -350,6 +351,7 @@ void WatchCornerCells(int j)
 InnerOutcome RunInnerIteration(int j)
 {
     FirstInnerIteration = j == 1 ? 1 : 0;
+    CurrentInnerIteration = j;
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
     TimingStamps[1] = omp_get_wtime();
     if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
@@ -554,7 +556,7 @@ int WaterSolve()
 
 void ResetFlowDriverState()
 {
-    QuietIteration = OuterIteration = FirstInnerIteration = 0;
+    QuietIteration = OuterIteration = FirstInnerIteration = CurrentInnerIteration = 0;
     IterationResidual = 10000.0;
     ThreadCellChunk = ThreadSurfaceChunk = 0;
     AverageCount = InnerIterationSum = InnerIterationsUsed = 0;

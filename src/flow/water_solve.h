@@ -6,6 +6,7 @@
 extern int QuietIteration;               // 0: the monitor reports this outer iteration, 1 quiet
 extern int OuterIteration;               // outer counter of the running call, 1 ..
 extern int FirstInnerIteration;          // 1 during the first inner iteration (solver schedules)
+extern int CurrentInnerIteration;        // number of the running inner iteration, from 1
 extern double IterationResidual;         // largest of MaxResidual[1..6], agreed over the processes
 extern int ThreadCellChunk;              // (LastCell - FirstCell + 1) / NumThreads
 extern int ThreadSurfaceChunk;           // (LastSurface - FirstSurface + 1) / NumThreads

@@ -6,6 +6,7 @@
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
+#include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 
@@ -66,4 +67,23 @@ void DumpCellCoefficientError(int c)
     std::snprintf(status, sizeof status, "Error, Cap(%d) = %e\n", c, Cap[c]);
     StopFlag = 1;
     FatalExit(1, status, "Water level: %e\n", Czcenter[top] + Ckdist[top]);
+}
+
+void CheckCoefficients()
+{
+    if (CoefficientCheck != 1) return;
+    const struct {
+        const char* format;
+        const double* a;
+    } sides[6] = {
+        {"Error in setting coefficients: Cab[%d] = %lf for Iter = %d\n", Cab},
+        {"Error in setting coefficients: Cat[%d] = %lf for Iter = %d\n", Cat},
+        {"Error in setting coefficients: Cas[%d] = %lf for Iter = %d\n", Cas},
+        {"Error in setting coefficients: Cae[%d] = %lf for Iter = %d\n", Cae},
+        {"Error in setting coefficients: Caw[%d] = %lf for Iter = %d\n", Caw},
+        {"Error in setting coefficients: Can[%d] = %lf for Iter = %d\n", Can},
+    };
+    for (int c = FirstCell; c <= LastCell; ++c)
+        for (const auto& side : sides)
+            if (side.a[c] < -0.01) AppendToLog(side.format, c, side.a[c], Iter);
 }

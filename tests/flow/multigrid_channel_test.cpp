@@ -18,18 +18,12 @@
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
 #include "flow/water_solve.h"
-#include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
 
 namespace {
-
-struct Channel {
-    BoxChannel box;
-    double q;                                // l/s
-    bool laminar;
-};
 
 class MultigridChannel : public StoreTest {
 protected:
@@ -49,30 +43,9 @@ protected:
         ResetStore();
         std::filesystem::remove(dir.Path() / "boogie.mpi1");
         channel_ = ch;
-        WallMode = 1;                                // only the bed is a wall
-        iterGlobalMax = 30000;
-        if (ch.laminar) {
-            TurbulenceModel = 4;                     // constant viscosity
-            WallLawType = 5;                         // smooth walls
-            TurbulenceScaleMode = 2;
-            TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
-            MomentumResidualNorm = 4e-5;
-            ContinuityResidualNorm = 0.05;
-        } else {
-            Roughness = 0.02;
-        }
+        SetChannelSettings(ch);
         SolverAcceleration[4] = acceleration;
         MultigridMode = multigrid;
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = ch.q;
-            d.xyno = ch.box.nj;
-            for (int b = 0; b < ch.box.nj; ++b) {
-                d.x[b] = g == 1 ? 0.0 : ch.box.length;
-                d.y[b] = (b + 0.5) * ch.box.width / ch.box.nj;
-            }
-        }
         BoxChannel box = ch.box;
         box.extraCells = 2 * box.ni * box.nj + 100;  // the coarse levels
         BuildBoxChannel(box);
@@ -81,15 +54,8 @@ protected:
         return WaterSolve();
     }
 
-    double MeanVelocity() const { return 0.001 * channel_.q / (channel_.box.width * channel_.box.depth); }
-
-    std::vector<double> Field() const
-    {
-        const int n = channel_.box.ni * channel_.box.nj * channel_.box.nk;
-        std::vector<double> f;
-        for (int c = 1; c <= n; ++c) f.insert(f.end(), {Cu[c], Cv[c], Cw[c]});
-        return f;
-    }
+    double MeanVelocity() const { return channel_.MeanVelocity(); }
+    std::vector<double> Field() const { return ChannelField(channel_); }
 
     // Converges with the correction, to the field of the default run.
     void ExpectSameConvergedField(const Channel& ch)
