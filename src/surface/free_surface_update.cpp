@@ -26,6 +26,7 @@
 #include "surface/column_quantities.h"
 #include "surface/nested_levels.h"
 #include "surface/point_water_levels.h"
+#include "surface/regenerating_update.h"
 #include "surface/surface_pressure_adjustment.h"
 #include "surface/surface_reference.h"
 #include "surface/water_level_methods.h"
@@ -35,6 +36,7 @@ SurfaceUpdateSteps SurfaceSteps = BuiltInSurfaceSteps();
 SurfaceUpdateSteps BuiltInSurfaceSteps()
 {
     SurfaceUpdateSteps s{};
+    s.regenerating = UpdateFreeSurfaceRegenerating;
     s.computeFroudeAndDepth = ComputeFroudeAndDepth;
     s.capBlockPressure = CapBlockPressure;
     s.reference = UpdateSurfaceReference;
@@ -56,19 +58,23 @@ namespace {
 
 bool IsSurfaceBlockOfThisGrid(int b) { return b < MaxBlockRecords && IsFreeSurfaceBlock(b); }
 
-void ClearEntryZero()
+}  // namespace
+
+void ClearSurfaceEntryZero()
 {
     Ccells[0] = Ccellw[0] = Ccelln[0] = Ccelle[0] = 0;
     Pres[0] = 0.0;
     if (BmeanPressure) BmeanPressure[0] = 0.0;
 }
 
-void WriteIntermediateResults(const char* title)
+void WriteIntermediateSurfaceResults(const char* title)
 {
     if (IntermediateResultsStart == 0 || IntermediateResultsStart >= Iter) return;
     std::snprintf(OutputTitle, sizeof OutputTitle, "%s", title);
     Need(SurfaceSteps.writeResults, "WriteResults")();
 }
+
+namespace {
 
 // The old-value copies that RebuildColumnIndex carries over onto the new cells.
 void SaveOldValues()
@@ -91,9 +97,9 @@ void SaveOldValues()
         }
 }
 
-// The grid rebuilt under the moved surface, its geometry, column index and fluxes. The log line
-// is written after the generator, whose own lines would otherwise split it.
-void RegenerateGrid()
+}  // namespace
+
+void RegenerateGridUnderSurface()
 {
     SaveOldValues();
     const int before = NoCells;
@@ -106,8 +112,10 @@ void RegenerateGrid()
     Need(SurfaceSteps.computeSurfaceFluxes, "ComputeSurfaceFluxes")(FirstSurface, LastSurface);
     if (MultigridMode >= 1 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].kind == 0)
         Need(SurfaceSteps.buildMultigridLevels, "BuildMultigridLevels")();
-    WriteIntermediateResults("Written from surface, after grid update");
+    WriteIntermediateSurfaceResults("Written from surface, after grid update");
 }
+
+namespace {
 
 void RestartPressureStatistics()
 {
@@ -151,7 +159,7 @@ void UpdateFreeSurface()
         Need(SurfaceSteps.regenerating, "UpdateFreeSurfaceRegenerating")();
         return;
     }
-    ClearEntryZero();
+    ClearSurfaceEntryZero();
     const bool rating = DischargeRatingMode >= 1;
     const double v0 = rating ? FourTimesSurfaceVolume() : 0.0;
     if (NestingMode == 4) Need(SurfaceSteps.averageNestedPressures, "AverageNestedPressures")();
@@ -174,10 +182,10 @@ void UpdateFreeSurface()
     if (NestingMode == 3 || NestingMode == 5)
         Need(SurfaceSteps.transferNestedWaterLevels, "TransferNestedWaterLevels")();
     if (PointLevelSmoothing >= 1) Need(SurfaceSteps.smoothPointWaterLevels, "SmoothPointWaterLevels")();
-    WriteIntermediateResults("Written from surface, before grid update");
+    WriteIntermediateSurfaceResults("Written from surface, before grid update");
     Need(SurfaceSteps.exchangeLevels, "ExchangeBlockWaterLevels")();
 
-    if (FlagTSC == 0 || RegenerateAfterSurface == 1 || FileBlockNumber > 0) RegenerateGrid();
+    if (FlagTSC == 0 || RegenerateAfterSurface == 1 || FileBlockNumber > 0) RegenerateGridUnderSurface();
     if (WaterLevelChangeMode >= 1 && BLevelCorrection)
         std::fill(BLevelCorrection + 1, BLevelCorrection + NoBedCells + 1, 0.0);
     if (rating) WaterVolumeChange = 0.25 * (v0 - FourTimesSurfaceVolume());

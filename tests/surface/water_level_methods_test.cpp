@@ -216,14 +216,4 @@ TEST_F(NodeRule, UnopenableSeriesFileLeavesAWarning)
     EXPECT_EQ(0, SurfaceSeriesHeaderWritten);
 }
 
-TEST_F(NodeRule, ColumnEquationMethodsAreNotInThisBuild)
-{
-    Start(2, 2, 0.0);
-    FreeSurfaceMethod = 7;
-    const std::optional<int> code = ExitCodeOf([] { MoveWaterLevels(); });
-    ASSERT_TRUE(code);
-    EXPECT_EQ(1, *code);
-    EXPECT_TRUE(EndsWith(Log(), "Error: F 36 7 (column water-level equations) is not available in this build\n"));
-}
-
 }  // namespace
