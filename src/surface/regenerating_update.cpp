@@ -54,8 +54,6 @@ RegeneratingSurfaceSteps BuiltInRegeneratingSteps()
 
 namespace {
 
-int RegeneratingSeriesHeaderWritten = 0;   // this routine's own boogie-t header flag
-
 const RegeneratingSurfaceSteps& R() { return RegeneratingSteps; }
 
 void Check(bool asked)
