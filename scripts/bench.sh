@@ -33,6 +33,8 @@
 #               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 #   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
 #               200,000-cell channel: seconds per update and the share of the regeneration
+#               one regenerating update with method 9 (F 323 1, F 36 9) on the same channel: seconds
+#               per update, the share of the regeneration and the seconds of the SweepBedCells sweeps
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
