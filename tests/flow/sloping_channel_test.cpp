@@ -266,6 +266,19 @@ TEST_F(SlopingChannel, RegeneratingUpdateWithTheNodeRuleReachesTheNormalDepth)
     for (int a = Along / 5 + 1; a <= Along; ++a) EXPECT_NEAR(NormalDepth, Depth(a), 0.01) << "cross-section " << a;
 }
 
+// Method 4 (F 323 1, F 36 4) reaches the same uniform flow: every cross-section of the downstream
+// 80 % within 5 % of the normal depth.
+TEST_F(SlopingChannel, ColumnEquationOfMethodFourReachesTheNormalDepth)
+{
+    Build(Along, Length, NormalDepth, BedAt, true);
+    RunToSteadySurface(4, 1);
+    if (HasFatalFailure()) return;
+    std::printf("method 4: depths at 20, 50, 80, 100 %% %.4f %.4f %.4f %.4f m (normal %.2f)\n", Depth(Along / 5),
+                Depth(Along / 2), Depth(4 * Along / 5), Depth(Along), NormalDepth);
+    for (int a = Along / 5 + 1; a <= Along; ++a)
+        EXPECT_NEAR(NormalDepth, Depth(a), 0.05 * NormalDepth) << "cross-section " << a;
+}
+
 TEST_F(SlopingChannel, BackwaterCurveFollowsTheStandardStep)
 {
     Build(Along, Length, 0.75, BedAt, true);
