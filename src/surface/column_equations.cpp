@@ -48,13 +48,9 @@ int TopOrZero(int c) { return c > 0 ? TopCellAbove(c) : 0; }
 template <class Visit>
 void ForEachColumn(Visit visit)
 {
-    for (int b = 1; b <= NoBlocks; ++b) {
-        if (!IsFreeSurfaceBlock(b)) continue;
-        const BlockRecord& r = BlockRecords[b];
-        for (int i = r.i1 - 1; i <= r.i2; ++i)
-            for (int j = r.j1 - 1; j <= r.j2; ++j)
-                if (const int p = BottomCellOfColumn(i, j)) visit(p);
-    }
+    ForEachFreeSurfaceNode([&](int i, int j, const BlockRecord&) {
+        if (const int p = BottomCellOfColumn(i, j)) visit(p);
+    });
 }
 
 void ClearRows(bool corners)

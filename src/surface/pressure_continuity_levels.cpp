@@ -81,61 +81,50 @@ void ComputeWaterLevelsFromPressure(int ref, double x)
         Cap[c] = 0.0001;
         Cf[c] = x;
     }
-    for (int b = 1; b <= NoBlocks; ++b) {
-        if (!IsFreeSurfaceBlock(b)) continue;
-        const BlockRecord& r = BlockRecords[b];
-        for (int i = r.i1 - 1; i <= r.i2; ++i)
-            for (int j = r.j1 - 1; j <= r.j2; ++j) {
-                const int p = BottomCellOfColumn(i, j);
-                if (p == 0) continue;
-                const int t = TopCellAbove(p);
-                // only neighbours downstream of p, along the top cell's velocity, couple
-                auto downstream = [&](int m) {
-                    if (m == 0) return 0.0;
-                    return std::max(1e-20, (Cxcenter[m] - Cxcenter[p]) * Cu[t] + (Cycenter[m] - Cycenter[p]) * Cv[t]);
-                };
-                Caw[p] = downstream(Ccellw[p]), Can[p] = downstream(Ccelln[p]);
-                Cae[p] = downstream(Ccelle[p]), Cas[p] = downstream(Ccells[p]);
-                Cap[p] = Caw[p] + Can[p] + Cae[p] + Cas[p];
-                if (Cap[p] == 0.0) FixColumnValue(p, x);   // no neighbour at all: the row keeps x
-                const double fr = Bfroude[Cbedcell[p]];
-                if (fr > 1.0) {
-                    int cells = 0;
-                    for (int c = p; c > 0; c = Ccellt[c]) ++cells;
-                    const double h = 2.0 * cells * Ckdist[p];
-                    const double q = fr * std::sqrt(9.81 * h) * h;   // discharge per width
-                    const double hc = std::pow(q * q / 9.81, 0.3333333);   // critical depth
-                    FixColumnValue(p, std::max(Czcenter[p] - Ckdist[p] + hc - Method10HeadPerPascal * Pres[t], x));
-                }
-            }
-    }
+    ForEachFreeSurfaceNode([&](int i, int j, const BlockRecord&) {
+        const int p = BottomCellOfColumn(i, j);
+        if (p == 0) return;
+        const int t = TopCellAbove(p);
+        // only neighbours downstream of p, along the top cell's velocity, couple
+        auto downstream = [&](int m) {
+            if (m == 0) return 0.0;
+            return std::max(1e-20, (Cxcenter[m] - Cxcenter[p]) * Cu[t] + (Cycenter[m] - Cycenter[p]) * Cv[t]);
+        };
+        Caw[p] = downstream(Ccellw[p]), Can[p] = downstream(Ccelln[p]);
+        Cae[p] = downstream(Ccelle[p]), Cas[p] = downstream(Ccells[p]);
+        Cap[p] = Caw[p] + Can[p] + Cae[p] + Cas[p];
+        if (Cap[p] == 0.0) FixColumnValue(p, x);   // no neighbour at all: the row keeps x
+        const double fr = Bfroude[Cbedcell[p]];
+        if (fr > 1.0) {
+            int cells = 0;
+            for (int c = p; c > 0; c = Ccellt[c]) ++cells;
+            const double h = 2.0 * cells * Ckdist[p];
+            const double q = fr * std::sqrt(9.81 * h) * h;   // discharge per width
+            const double hc = std::pow(q * q / 9.81, 0.3333333);   // critical depth
+            FixColumnValue(p, std::max(Czcenter[p] - Ckdist[p] + hc - Method10HeadPerPascal * Pres[t], x));
+        }
+    });
     if (const int f = BottomCellBelow(ref)) FixColumnValue(f, x);
     SweepBedCells(42);
     Cf[0] = 0.0;
     const double relax = PointLevelRelaxation;
-    for (int b = 1; b <= NoBlocks; ++b) {
-        if (!IsFreeSurfaceBlock(b)) continue;
-        const BlockRecord& r = BlockRecords[b];
-        for (int i = r.i1 - 1; i <= r.i2; ++i)
-            for (int j = r.j1 - 1; j <= r.j2; ++j) {
-                if (!NodeInGrid(i, j)) continue;
-                int c[4];
-                NodeCorners(i, j, c);
-                if (c[0] + c[1] + c[2] + c[3] <= 0) continue;
-                if (NoBlocks > 1) CompleteCornerCells(c, 1);
-                // Cf of the bottom cell, the pressure head of the top cell (one cell: the same)
-                double sum = 0.0;
-                int n = 0;
-                for (const int k : c) {
-                    if (k == 0) continue;
-                    ++n;
-                    sum += Cf[k] + Method10HeadPerPascal * Pres[TopCellAbove(k)];
-                }
-                if (n == 0) continue;
-                const double z = ColumnLevels[i][j][NoLevels];
-                SetNode(i, j, z + relax * (sum / n - z));
-            }
-    }
+    ForEachFreeSurfaceNode([&](int i, int j, const BlockRecord&) {
+        int c[4];
+        NodeCorners(i, j, c);
+        if (c[0] + c[1] + c[2] + c[3] <= 0) return;
+        if (NoBlocks > 1) CompleteCornerCells(c, 1);
+        // Cf of the bottom cell, the pressure head of the top cell (one cell: the same)
+        double sum = 0.0;
+        int n = 0;
+        for (const int k : c) {
+            if (k == 0) continue;
+            ++n;
+            sum += Cf[k] + Method10HeadPerPascal * Pres[TopCellAbove(k)];
+        }
+        if (n == 0) return;
+        const double z = ColumnLevels[i][j][NoLevels];
+        SetNode(i, j, z + relax * (sum / n - z));
+    });
 }
 
 void ComputeWaterLevelChangeFromContinuity()

@@ -147,17 +147,12 @@ double SumWaterVolume()
 void CopySolutionToBedCells()
 {
     if ((WaterLevelChangeMode != 3 && WaterLevelChangeMode != 4) || !BLevelCorrection) return;
-    for (int b = 1; b <= NoBlocks; ++b) {
-        if (!IsFreeSurfaceBlock(b)) continue;
-        const BlockRecord& r = BlockRecords[b];
-        for (int i = r.i1 - 1; i <= r.i2; ++i)
-            for (int j = r.j1 - 1; j <= r.j2; ++j) {
-                const int c = BottomCellOfColumn(i, j);
-                if (c == 0) continue;
-                double& v = BLevelCorrection[Cbedcell[c]];
-                v = WaterLevelChangeMode == 3 ? Cf[c] : 0.5 * v + 0.5 * Cf[c];
-            }
-    }
+    ForEachFreeSurfaceNode([](int i, int j, const BlockRecord&) {
+        const int c = BottomCellOfColumn(i, j);
+        if (c == 0) return;
+        double& v = BLevelCorrection[Cbedcell[c]];
+        v = WaterLevelChangeMode == 3 ? Cf[c] : 0.5 * v + 0.5 * Cf[c];
+    });
 }
 
 void UpdateFreeSurfaceRegenerating()
