@@ -138,7 +138,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
     const struct { const char* name; void (*set)(); int code; const char* message; } cases[] = {
         {"F 322 1 in a steady run", [] { FreeSurfaceMethod = 9; SurfaceRegenerateVariant = 1; F322Option1 = 1; }, 1,
          "Error in control: F 322 first value 1 (time term of the water-level equation, F 36 9) divides by the "
-         "time step, and the run is steady (F 33 time step 0); give a time step in F 33 or F 322 0\n"},
+         "time step, and the run is steady (F 33 time step 1e-20); give a time step in F 33 or F 322 0\n"},
         {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }, 1,
          "Error: F 116 9 (depth-averaged surface levels, surface2DLL) is not available in this build\n"},
         {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; }, 1,
