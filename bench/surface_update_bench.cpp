@@ -1,8 +1,10 @@
 // Speed of one free-surface update (F 36 2: the node rule, then the regeneration of the grid:
 // Unstructure, metric, the column index with the transfer of the flow values, the surface
-// fluxes) on the 200,000-cell channel (500 x 20 columns of 20 cells), built in memory. Prints
-// seconds per update and the share of the regeneration; then one line for the transient surface
-// update (surface_tfs, F 36 16, the regeneration included): seconds per call.
+// fluxes) on the 200,000-cell channel (500 x 20 columns of 20 cells), built in memory, of one
+// transient surface update (surface_tfs, F 36 16, the regeneration included) and of one
+// regenerating update with method 9 (F 323 1, F 36 9: the conveyance equation swept by
+// SweepBedCells 4, the node levels, the regeneration). Prints seconds per update and the share of
+// the regeneration, and for method 9 the seconds of the SweepBedCells sweeps.
 // Usage: flumo_bench_surface_update dir (the grid routines log there)
 #include <omp.h>
 
@@ -20,12 +22,15 @@
 #include "grid/grid_generator.h"
 #include "helpers/box_channel.h"
 #include "solver/surface_fluxes.h"
+#include "solver/bed_cell_solver.h"
 #include "surface/free_surface_update.h"
+#include "surface/regenerating_update.h"
 #include "surface/transient_surface.h"
 
 namespace {
 
 double Regeneration = 0.0;               // s spent in the regeneration steps
+double Sweeps = 0.0;                     // s spent in SweepBedCells
 
 template <class Step>
 void Timed(Step step)
@@ -77,8 +82,9 @@ int main(int argc, char** argv)
         UpdateFreeSurface();
         total += omp_get_wtime() - start;
     }
-    std::printf("%-10s %-8s %-14s %s\n", "cells", "updates", "s/update", "regeneration share");
-    std::printf("%-10d %-8d %-14.4f %.1f %%\n", NoCells, updates, total / updates, 100.0 * Regeneration / total);
+    std::printf("%-22s %-10s %-8s %-14s %s\n", "update", "cells", "updates", "s/update", "regeneration share");
+    std::printf("%-22s %-10d %-8d %-14.4f %.1f %%\n", "F 36 2 node rule", NoCells, updates, total / updates,
+                100.0 * Regeneration / total);
 
     FreeSurfaceMethod = 16;
     SurfaceTfsOption1 = 0;
@@ -91,7 +97,24 @@ int main(int argc, char** argv)
         surface_tfs(0, 1);
         tfs += omp_get_wtime() - start;
     }
-    std::printf("%-10d %-8d %-14.4f %.1f %% (surface_tfs, F 36 16)\n", NoCells, updates, tfs / updates,
+    std::printf("%-22s %-10d %-8d %-14.4f %.1f %%\n", "F 36 16 surface_tfs", NoCells, updates, tfs / updates,
                 100.0 * Regeneration / tfs);
+
+    SurfaceRegenerateVariant = 1;
+    FreeSurfaceMethod = 9;
+    RegeneratingSteps.sweepBedCells = [](int mode) {
+        const double start = omp_get_wtime();
+        SweepBedCells(mode);
+        Sweeps += omp_get_wtime() - start;
+    };
+    Regeneration = total = 0.0;
+    for (int n = 0; n < updates; ++n) {
+        Iter = 100 + 10 * n;
+        const double start = omp_get_wtime();
+        UpdateFreeSurface();
+        total += omp_get_wtime() - start;
+    }
+    std::printf("%-22s %-10d %-8d %-14.4f %.1f %%  (SweepBedCells %.4f s/update)\n", "F 323 1, F 36 9", NoCells,
+                updates, total / updates, 100.0 * Regeneration / total, Sweeps / updates);
     return 0;
 }

@@ -33,7 +33,9 @@
 #               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 #   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
 #               200,000-cell channel: seconds per update and the share of the regeneration; and
-#               one surface_tfs call (F 36 16, regeneration included): seconds per call
+#               one surface_tfs call (F 36 16, regeneration included): seconds per call; and one
+#               regenerating update with method 9 (F 323 1, F 36 9) on the same channel: seconds
+#               per update, the share of the regeneration and the seconds of the SweepBedCells sweeps
 #   threads     the steady turbulent channel at about 200,000 and 1,000,000 cells with F 206 0, 1,
 #               2, 4, ... up to the processors, BENCH_THREAD_ITERATIONS (10) outer iterations:
 #               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares

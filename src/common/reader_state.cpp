@@ -34,6 +34,7 @@ int NoErrorsTrekant[TrekantErrorCodes];
 double GlobZRef;
 double ZRef = -1e20;
 int SurfaceSeriesHeaderWritten;
+int RegeneratingSeriesHeaderWritten;
 int ReleaseWarningWritten;
 int SurfaceRefGroup;
 int FluxRefreshFlag;
@@ -112,6 +113,7 @@ static void ResetWorkingState()
     GlobZRef = -1e20;
     ZRef = -1e20;
     SurfaceSeriesHeaderWritten = 0;
+    RegeneratingSeriesHeaderWritten = 0;
     ReleaseWarningWritten = 0;
     SurfaceRefGroup = -1;
     NoInflowPoints = NoInflowLevels = 0;

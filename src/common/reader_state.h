@@ -65,6 +65,7 @@ extern int NoErrorsTrekant[TrekantErrorCodes];   // largest-defect cells per cor
 extern double GlobZRef;                  // global reference level of the free surface, m (-1e20)
 extern double ZRef;                      // reference level of the surface update driver, m (-1e20)
 extern int SurfaceSeriesHeaderWritten;   // 1 once the header line of boogie-t is written (0)
+extern int RegeneratingSeriesHeaderWritten;   // the same for the regenerating update (0)
 extern int ReleaseWarningWritten;        // 1 once a steady run has warned that it applies no release (0)
 extern int SurfaceRefGroup;              // outflow group holding the reference cell (-1)
 extern int FluxRefreshFlag;              // 1: recompute face fluxes before the coefficients (0)

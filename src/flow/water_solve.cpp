@@ -29,7 +29,7 @@
 #include "sediment/water_quality_transport.h"
 #include "solver/equation_system.h"
 #include "surface/free_surface_update.h"
-#include "surface/water_level_methods.h"
+#include "surface/conveyance_levels.h"
 
 int QuietIteration = 0;
 int OuterIteration = 0;
@@ -79,9 +79,7 @@ void RefuseSurfaceServicesNotInThisBuild()
         refuse("F 238 %d (nested-block pressures, AverageNestedPressures)", NestingMode);
     if (Surface2DMethod >= 1 && Surface2DMethod <= 9 && !SurfaceSteps.surface2DLL)
         refuse("F 116 %d (depth-averaged surface levels, surface2DLL)", Surface2DMethod);
-    const bool handedOver = SurfaceRegenerateVariant >= 1 || (Surface2DMethod >= 1 && Surface2DMethod <= 9);
-    if (m >= 4 && m <= 10 && !handedOver && SurfaceSteps.waterLevels == MoveWaterLevels)
-        refuse("F 36 %d (column water-level equations)", m);
+    if (SurfaceRegenerateVariant >= 1) CheckWaterLevelTimeTerm();
 }
 
 // Settings that select a service this build does not hold end the run before the first iteration,

@@ -2,6 +2,9 @@
 // Froude number and mean pressure per bed cell, and the top cell of a structured column.
 #pragma once
 
+#include "common/grid_records.h"
+#include "common/run_state.h"
+
 // Bdepth, Bfroude and (with F 233 6 or 7 and the array allocated) BmeanPressure of the bed cells
 // first..last; a column without cells gets 0 for all three.
 void ComputeFroudeAndDepth(int first, int last);
@@ -25,6 +28,20 @@ void RaiseNodeSurface(int i, int j, double z);
 
 // A block of the free-surface routines: G 26 entry 1 and multigrid level 0.
 bool IsFreeSurfaceBlock(int b);
+
+// Calls visit(i, j, block record) for every node (or column) i1 - 1..i2, j1 - 1..j2 of the
+// free-surface blocks that lies in the structured arrays.
+template <class Visit>
+void ForEachFreeSurfaceNode(Visit visit)
+{
+    for (int b = 1; b <= NoBlocks; ++b) {
+        if (!IsFreeSurfaceBlock(b)) continue;
+        const BlockRecord& r = BlockRecords[b];
+        for (int i = r.i1 - 1; i <= r.i2; ++i)
+            for (int j = r.j1 - 1; j <= r.j2; ++j)
+                if (NodeInGrid(i, j)) visit(i, j, r);
+    }
+}
 
 // Bottom cell of structured column (i, j) from slot 0 of ColumnLevels; 0 when the column is
 // dry, lies outside the structured arrays or the slot names no cell of the grid.

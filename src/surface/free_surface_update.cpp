@@ -26,6 +26,7 @@
 #include "surface/column_quantities.h"
 #include "surface/nested_levels.h"
 #include "surface/point_water_levels.h"
+#include "surface/regenerating_update.h"
 #include "surface/surface_pressure_adjustment.h"
 #include "surface/surface_reference.h"
 #include "surface/water_level_methods.h"
@@ -35,6 +36,7 @@ SurfaceUpdateSteps SurfaceSteps = BuiltInSurfaceSteps();
 SurfaceUpdateSteps BuiltInSurfaceSteps()
 {
     SurfaceUpdateSteps s{};
+    s.regenerating = UpdateFreeSurfaceRegenerating;
     s.computeFroudeAndDepth = ComputeFroudeAndDepth;
     s.capBlockPressure = CapBlockPressure;
     s.reference = UpdateSurfaceReference;
@@ -56,19 +58,23 @@ namespace {
 
 bool IsSurfaceBlockOfThisGrid(int b) { return b < MaxBlockRecords && IsFreeSurfaceBlock(b); }
 
-void ClearEntryZero()
+}  // namespace
+
+void ClearSurfaceEntryZero()
 {
     Ccells[0] = Ccellw[0] = Ccelln[0] = Ccelle[0] = 0;
     Pres[0] = 0.0;
     if (BmeanPressure) BmeanPressure[0] = 0.0;
 }
 
-void WriteIntermediateResults(const char* title)
+void WriteIntermediateSurfaceResults(const char* title)
 {
     if (IntermediateResultsStart == 0 || IntermediateResultsStart >= Iter) return;
     std::snprintf(OutputTitle, sizeof OutputTitle, "%s", title);
     Need(SurfaceSteps.writeResults, "WriteResults")();
 }
+
+namespace {
 
 // The old-value copies that RebuildColumnIndex carries over onto the new cells.
 void SaveOldValues()
@@ -83,10 +89,12 @@ void SaveOldValues()
     SaveOldFlowValues(first, last);
 }
 
+}  // namespace
+
 // The grid rebuilt under the moved surface, its geometry, column index and fluxes. The log line
 // is written after the generator, whose own lines would otherwise split it. At the first update
 // of a run whose generator lays the block levels again, one warning says the surface stays.
-void RegenerateGrid()
+void RegenerateGridUnderSurface()
 {
     if (SurfaceUpdates == 1 && LaysFixedSurfaceLevels())
         AppendToLog("Warning: F 64 %d lays the block levels again at every regeneration: the water surface "
@@ -96,8 +104,10 @@ void RegenerateGrid()
     RebuildGridUnderLevels();
     if (MultigridMode >= 1 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].kind == 0)
         Need(SurfaceSteps.buildMultigridLevels, "BuildMultigridLevels")();
-    WriteIntermediateResults("Written from surface, after grid update");
+    WriteIntermediateSurfaceResults("Written from surface, after grid update");
 }
+
+namespace {
 
 void RestartPressureStatistics()
 {
@@ -166,7 +176,7 @@ void UpdateFreeSurface()
         Need(SurfaceSteps.regenerating, "UpdateFreeSurfaceRegenerating")();
         return;
     }
-    ClearEntryZero();
+    ClearSurfaceEntryZero();
     const bool rating = DischargeRatingMode >= 1;
     const double v0 = rating ? FourTimesSurfaceVolume() : 0.0;
     if (NestingMode == 4) Need(SurfaceSteps.averageNestedPressures, "AverageNestedPressures")();
@@ -189,10 +199,10 @@ void UpdateFreeSurface()
     if (NestingMode == 3 || NestingMode == 5)
         Need(SurfaceSteps.transferNestedWaterLevels, "TransferNestedWaterLevels")();
     if (PointLevelSmoothing >= 1) Need(SurfaceSteps.smoothPointWaterLevels, "SmoothPointWaterLevels")();
-    WriteIntermediateResults("Written from surface, before grid update");
+    WriteIntermediateSurfaceResults("Written from surface, before grid update");
     Need(SurfaceSteps.exchangeLevels, "ExchangeBlockWaterLevels")();
 
-    if (FlagTSC == 0 || RegenerateAfterSurface == 1 || FileBlockNumber > 0) RegenerateGrid();
+    if (FlagTSC == 0 || RegenerateAfterSurface == 1 || FileBlockNumber > 0) RegenerateGridUnderSurface();
     if (WaterLevelChangeMode >= 1 && BLevelCorrection)
         std::fill(BLevelCorrection + 1, BLevelCorrection + NoBedCells + 1, 0.0);
     if (rating) WaterVolumeChange = 0.25 * (v0 - FourTimesSurfaceVolume());

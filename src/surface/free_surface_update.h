@@ -43,3 +43,13 @@ void UpdateFreeSurface();
 // Four times the sum, over the columns i1 - 1..i2, j1 - 1..j2 of the free-surface blocks, of the
 // column's area (Barea of its bed cell) times the mean of its four surface node levels, m3.
 double FourTimesSurfaceVolume();
+
+// Parts shared with the regenerating update.
+// Entry 0 of the neighbour arrays, Pres and BmeanPressure set to 0: a missing cell reads as none.
+void ClearSurfaceEntryZero();
+// With P 15 given and below Iter: OutputTitle = title and WriteResults.
+void WriteIntermediateSurfaceResults(const char* title);
+// The grid rebuilt under the moved surface (old values saved, Unstructure, metric, column index,
+// CinvAp cleared, fluxes, multigrid levels, the P 15 write after); the log line is written after
+// the generator, whose own lines would otherwise split it. An overflow ends the run.
+void RegenerateGridUnderSurface();

@@ -36,16 +36,10 @@ std::array<int, 4> CornerCells(int i, int j)
 template <class Visit>
 void ForEachWetNode(Visit visit)
 {
-    for (int b = 1; b <= NoBlocks; ++b) {
-        if (!IsFreeSurfaceBlock(b)) continue;
-        const BlockRecord& r = BlockRecords[b];
-        for (int i = r.i1 - 1; i <= r.i2; ++i)
-            for (int j = r.j1 - 1; j <= r.j2; ++j) {
-                if (!NodeInGrid(i, j)) continue;
-                const std::array<int, 4> c = CornerCells(i, j);
-                if (c[0] + c[1] + c[2] + c[3] > 0) visit(i, j, c);
-            }
-    }
+    ForEachFreeSurfaceNode([&](int i, int j, const BlockRecord&) {
+        const std::array<int, 4> c = CornerCells(i, j);
+        if (c[0] + c[1] + c[2] + c[3] > 0) visit(i, j, c);
+    });
 }
 
 bool HasCell(int i, int j) { return BottomCellOfColumn(i, j) != 0; }

@@ -140,24 +140,13 @@ void SetSecondReference(int top2)
     ZRef2 = level / tops;
 }
 
-// Level of a timei column at stime: linear between the rows around it, extrapolated from rows
-// 0 and 1 before the first row, the last row's value after the last row.
-double SeriesLevel(const double* levels, int n)
-{
-    if (n == 1 || stime > TimeiTimes[n - 1]) return levels[n - 1];
-    int k = 1;
-    while (k < n && !(TimeiTimes[k] > stime)) ++k;
-    const int m = std::min(k, n - 1);
-    const double w = std::max(TimeiTimes[m] - stime, 0.0) / (TimeiTimes[m] - TimeiTimes[m - 1] + 1e-20);
-    return w * levels[m - 1] + (1.0 - w) * levels[m];
-}
 
 void ApplyTimeSeries(double& level, int top2)
 {
     const int n = NoTimeiSteps;
     if (n < 1 || !TimeiTimes || !TimeiWaterLevel) return;
-    level = SeriesLevel(TimeiWaterLevel, n);
-    if (top2 > 0 && TimeiWaterLevel2) ZRef2 = SeriesLevel(TimeiWaterLevel2, n);
+    level = TimeSeriesLevel(TimeiWaterLevel, n);
+    if (top2 > 0 && TimeiWaterLevel2) ZRef2 = TimeSeriesLevel(TimeiWaterLevel2, n);
 }
 
 // Mean of Pres over every cell of the columns (i, j1..j2); a line without wet cells forms no
@@ -301,3 +290,15 @@ void UpdateSurfaceReference()
 }
 
 void ComputeSurfaceReference() { FindReference(Form::Regenerating, GlobZRef, GlobPresRef); }
+
+// Level of a timei column at stime: linear between the rows around it, extrapolated from rows
+// 0 and 1 before the first row, the last row's value after the last row.
+double TimeSeriesLevel(const double* levels, int n)
+{
+    if (n == 1 || stime > TimeiTimes[n - 1]) return levels[n - 1];
+    int k = 1;
+    while (k < n && !(TimeiTimes[k] > stime)) ++k;
+    const int m = std::min(k, n - 1);
+    const double w = std::max(TimeiTimes[m] - stime, 0.0) / (TimeiTimes[m] - TimeiTimes[m - 1] + 1e-20);
+    return w * levels[m - 1] + (1.0 - w) * levels[m];
+}

@@ -23,3 +23,7 @@ void UpdateSurfaceReference();
 // column depth, the results go to GlobZRef, GlobPresRef, ZRef2 and PresRef2, and the reference
 // cells stay local.
 void ComputeSurfaceReference();
+
+// Level of the time-series column `levels` (n rows) at stime: between rows the interpolated
+// value, before the first row the line through rows 0 and 1 extended, one row its value.
+double TimeSeriesLevel(const double* levels, int n);

@@ -31,6 +31,7 @@
 #include "helpers/text.h"
 #include "physics/boundary.h"
 #include "surface/free_surface_update.h"
+#include "surface/regenerating_update.h"
 #include "surface/water_level_methods.h"
 
 namespace {
@@ -44,20 +45,24 @@ constexpr double G = 9.81;
 
 double LargestMove = 0.0;                // m, of the nodes in the last surface update
 
-// The level method, recording how far the nodes moved.
-void MoveAndMeasure()
+// `move`, recording how far the nodes moved.
+void Measure(void (*move)())
 {
     const BlockRecord& r = BlockRecords[1];
     std::vector<double> before;
     for (int i = r.i1 - 1; i <= r.i2; ++i)
         for (int j = r.j1 - 1; j <= r.j2; ++j) before.push_back(ColumnLevels[i][j][NoLevels]);
-    MoveWaterLevels();
+    move();
     LargestMove = 0.0;
     size_t n = 0;
     for (int i = r.i1 - 1; i <= r.i2; ++i)
         for (int j = r.j1 - 1; j <= r.j2; ++j)
             LargestMove = std::max(LargestMove, std::fabs(ColumnLevels[i][j][NoLevels] - before[n++]));
 }
+
+// The level method of the update driver, and the whole regenerating update, measured.
+void MoveAndMeasure() { Measure(MoveWaterLevels); }
+void RegenerateAndMeasure() { Measure(UpdateFreeSurfaceRegenerating); }
 
 class SlopingChannel : public StoreTest {
 protected:
@@ -103,17 +108,19 @@ protected:
         SurfaceSteps = BuiltInSurfaceSteps();
         SurfaceSteps.unstructure = FollowSurfaceLevels;
         SurfaceSteps.waterLevels = MoveAndMeasure;
+        SurfaceSteps.regenerating = RegenerateAndMeasure;
         ResetFlowDriverState();
     }
 
     // Steady runs until the flow has converged after an update that moved no node more than 0.5 mm.
-    void RunToSteadySurface()
+    void RunToSteadySurface(int method = 2, int regenerating = 0)
     {
         WallMode = 1;
         Roughness = Ks;
         LogInflowMode = 1;
         LogInflowRoughness = Ks;
-        FreeSurfaceMethod = 2;
+        FreeSurfaceMethod = method;
+        SurfaceRegenerateVariant = regenerating;
         // every update regenerates the grid and restarts the face fluxes from the velocities
         // (CinvAp cleared): 50 iterations let the flow settle between updates, 10 leave it above 1e-3
         SurfaceUpdateInterval = 50;
@@ -244,6 +251,33 @@ TEST_F(SlopingChannel, UniformFlowReachesTheNormalDepth)
                 shearSlope, 100.0 * worstFlux);
     EXPECT_NEAR(shearSlope, slope, 0.05 * shearSlope);
     EXPECT_NEAR(S0, slope, 0.15 * S0);
+}
+
+// The regenerating update with the node rule (F 323 1, F 36 2) reaches the depths of the driver's
+// (which lie within 0.9 cm of the normal depth): every cross-section within 1 cm.
+TEST_F(SlopingChannel, RegeneratingUpdateWithTheNodeRuleReachesTheNormalDepth)
+{
+    Build(Along, Length, NormalDepth, BedAt, true);
+    RunToSteadySurface(2, 1);
+    if (HasFatalFailure()) return;
+    double worst = 0.0;
+    for (int a = Along / 5 + 1; a <= Along; ++a) worst = std::max(worst, std::fabs(Depth(a) - NormalDepth));
+    std::printf("regenerating node rule: depths at 20, 50, 80, 100 %% %.4f %.4f %.4f %.4f m, worst departure %.4f m\n",
+                Depth(Along / 5), Depth(Along / 2), Depth(4 * Along / 5), Depth(Along), worst);
+    for (int a = Along / 5 + 1; a <= Along; ++a) EXPECT_NEAR(NormalDepth, Depth(a), 0.01) << "cross-section " << a;
+}
+
+// Method 4 (F 323 1, F 36 4) reaches the same uniform flow: every cross-section of the downstream
+// 80 % within 5 % of the normal depth.
+TEST_F(SlopingChannel, ColumnEquationOfMethodFourReachesTheNormalDepth)
+{
+    Build(Along, Length, NormalDepth, BedAt, true);
+    RunToSteadySurface(4, 1);
+    if (HasFatalFailure()) return;
+    std::printf("method 4: depths at 20, 50, 80, 100 %% %.4f %.4f %.4f %.4f m (normal %.2f)\n", Depth(Along / 5),
+                Depth(Along / 2), Depth(4 * Along / 5), Depth(Along), NormalDepth);
+    for (int a = Along / 5 + 1; a <= Along; ++a)
+        EXPECT_NEAR(NormalDepth, Depth(a), 0.05 * NormalDepth) << "cross-section " << a;
 }
 
 TEST_F(SlopingChannel, BackwaterCurveFollowsTheStandardStep)

@@ -136,13 +136,9 @@ TEST_F(FlowDriver, ConvergenceStopsTheRunAtOnceAndWritesResultsOnce)
 TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
 {
     const struct { const char* name; void (*set)(); int code; const char* message; } cases[] = {
-        {"F 36 4", [] { FreeSurfaceMethod = 4; }, 1,
-         "Error: F 36 4 (column water-level equations) is not available in this build\n"},
-        {"F 36 10", [] { FreeSurfaceMethod = 10; }, 1,
-         "Error: F 36 10 (column water-level equations) is not available in this build\n"},
-        {"F 323 with G 6", [] { ReferenceCell = 5; SurfaceRegenerateVariant = 2; }, 1,
-         "Error: F 323 2 (regenerating free-surface update, UpdateFreeSurfaceRegenerating) is not available in "
-         "this build\n"},
+        {"F 322 1 in a steady run", [] { FreeSurfaceMethod = 9; SurfaceRegenerateVariant = 1; F322Option1 = 1; }, 1,
+         "Error in control: F 322 first value 1 (time term of the water-level equation, F 36 9) divides by the "
+         "time step, and the run is steady (F 33 time step 1e-20); give a time step in F 33 or F 322 0\n"},
         {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }, 1,
          "Error: F 116 9 (depth-averaged surface levels, surface2DLL) is not available in this build\n"},
         {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; }, 1,
@@ -168,11 +164,16 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         EXPECT_EQ(0, Script.metrics);
     }
 
-    // The node rule and the uniform shift are built: F 36 2 and 3, and G 6 under a fixed lid,
-    // start; the free-surface settings count only where the driver calls the update.
+    // The node rule, the uniform shift, the column methods and the regenerating update are built:
+    // they start, and so does G 6 under a fixed lid; the free-surface settings count only where the
+    // driver calls the update.
     const struct { const char* name; void (*set)(); } started[] = {
         {"F 36 2", [] { FreeSurfaceMethod = 2; }},
         {"F 36 3", [] { FreeSurfaceMethod = 3; }},
+        {"F 36 4", [] { FreeSurfaceMethod = 4; }},
+        {"F 36 10", [] { FreeSurfaceMethod = 10; }},
+        {"F 323 with G 6", [] { ReferenceCell = 5; SurfaceRegenerateVariant = 2; }},
+        {"F 322 1 with F 323 and F 36 2", [] { FreeSurfaceMethod = 2; SurfaceRegenerateVariant = 1; F322Option1 = 1; }},
         {"G 6 with F 36 0", [] { ReferenceCell = 5; }},
         {"F 116 without an update", [] { Surface2DMethod = 3; }},
     };

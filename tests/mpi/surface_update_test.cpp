@@ -53,6 +53,33 @@ protected:
     static bool Upstream() { return ProcessRank > 0; }
     static bool Downstream() { return ProcessRank < ProcessCount - 1; }
 
+    // One update in the rising field; every node moves by 0.1 (p - reference pressure) k.
+    void RisingUpdate()
+    {
+        for (int c = 1; c <= NoCells; ++c) Pres[c] = Rising(Cxcenter[c]);
+        const double presRef = Rising(End() - 0.5 * Cell);
+        UpdateFreeSurface();
+        const BlockRecord& r = BlockRecords[1];
+        auto expected = [&](int i, bool both) {
+            const double x = X0(ProcessRank) + (i - 1) * Cell;
+            double p = 0.0;
+            int n = 0;
+            if (both || i >= r.i1) p += Rising(x - 0.5 * Cell), ++n;       // column i
+            if (both || i + 1 <= r.i2) p += Rising(x + 0.5 * Cell), ++n;   // column i + 1
+            return 1.0 + 0.1 * (p / n - presRef) * Head;
+        };
+        for (int i = r.i1 - 1; i <= r.i2; ++i) {
+            const bool ghost = (i == r.i1 - 1 && Upstream()) || (i == r.i2 && Downstream());
+            for (int j = r.j1 - 1; j <= r.j2; ++j) {
+                EXPECT_NEAR(expected(i, ghost), ColumnLevels[i][j][NoLevels], 1e-12) << i << " " << j;
+                EXPECT_NEAR(expected(i, false), ColumnLevels[i][j][NoLevels + 1], 1e-12) << "copy " << i << " " << j;
+            }
+        }
+        // the top faces of the cells follow the nodes
+        const int top = int(ColumnLevels[r.i1][r.j1][0]) + 1;
+        EXPECT_NEAR(0.5 * (expected(r.i1 - 1, Upstream()) + expected(r.i1, false)), Czcenter[top] + Ckdist[top], 1e-9);
+    }
+
     WorkDir dir;
 };
 
@@ -76,29 +103,21 @@ TEST_F(SurfaceUpdateBlocks, UniformPressureKeepsEveryNodeAtTheLastBlocksLevel)
 // end takes the half of its corners in the block, and the ghost lines the neighbour's values.
 TEST_F(SurfaceUpdateBlocks, RisingPressureMovesTheNodesByTheChainedReference)
 {
-    for (int c = 1; c <= NoCells; ++c) Pres[c] = Rising(Cxcenter[c]);
-    const double presRef = Rising(End() - 0.5 * Cell);
-    UpdateFreeSurface();
-    EXPECT_NEAR(presRef, PresRef, 1e-9);
-    const BlockRecord& r = BlockRecords[1];
-    auto expected = [&](int i, bool both) {
-        const double x = X0(ProcessRank) + (i - 1) * Cell;
-        double p = 0.0;
-        int n = 0;
-        if (both || i >= r.i1) p += Rising(x - 0.5 * Cell), ++n;       // column i
-        if (both || i + 1 <= r.i2) p += Rising(x + 0.5 * Cell), ++n;   // column i + 1
-        return 1.0 + 0.1 * (p / n - presRef) * Head;
-    };
-    for (int i = r.i1 - 1; i <= r.i2; ++i) {
-        const bool ghost = (i == r.i1 - 1 && Upstream()) || (i == r.i2 && Downstream());
-        for (int j = r.j1 - 1; j <= r.j2; ++j) {
-            EXPECT_NEAR(expected(i, ghost), ColumnLevels[i][j][NoLevels], 1e-12) << i << " " << j;
-            EXPECT_NEAR(expected(i, false), ColumnLevels[i][j][NoLevels + 1], 1e-12) << "copy " << i << " " << j;
-        }
-    }
-    // the top faces of the cells follow the nodes
-    const int top = int(ColumnLevels[r.i1][r.j1][0]) + 1;
-    EXPECT_NEAR(0.5 * (expected(r.i1 - 1, Upstream()) + expected(r.i1, false)), Czcenter[top] + Ckdist[top], 1e-9);
+    RisingUpdate();
+    EXPECT_NEAR(Rising(End() - 0.5 * Cell), PresRef, 1e-9);
+}
+
+// The regenerating update (F 323 1) with the node rule of its method 2: the same chain (GlobPresRef,
+// GlobZRef through the last process), the same node moves, the exchange and the regeneration.
+TEST_F(SurfaceUpdateBlocks, RegeneratingUpdateChainsAndMovesTheNodesTheSameWay)
+{
+    SurfaceRegenerateVariant = 1;
+    RisingUpdate();
+    EXPECT_NEAR(Rising(End() - 0.5 * Cell), GlobPresRef, 1e-9);
+    EXPECT_DOUBLE_EQ(1.0, GlobZRef);
+    EXPECT_EQ(Along + 1, iPres);
+    EXPECT_EQ(1, GridChangedFlag);
+    EXPECT_EQ(1, CountOf(dir.Read(LogFileName), "Regenerating mesh from surface computation, cells: 24 24\n"));
 }
 
 // A block 1,200 columns wide exchanges its node lines whole.

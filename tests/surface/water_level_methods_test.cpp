@@ -13,6 +13,8 @@
 #include "common/reader_state.h"
 #include "flow/water_solve.h"
 #include "helpers/text.h"
+#include "solver/equation_system.h"
+#include "surface/surface_limiters.h"
 #include "surface/surface_reference.h"
 #include "surface/water_level_box.h"
 #include "surface/water_level_methods.h"
@@ -216,14 +218,57 @@ TEST_F(NodeRule, UnopenableSeriesFileLeavesAWarning)
     EXPECT_EQ(0, SurfaceSeriesHeaderWritten);
 }
 
-TEST_F(NodeRule, ColumnEquationMethodsAreNotInThisBuild)
+}  // namespace
+
+namespace {
+
+// The column methods inside the update driver, on a box at rest at the reference level.
+class ColumnMethods : public NodeRule {
+protected:
+    void StartAtRest(int method)
+    {
+        Start(3, 3, 0.0, {}, [] { FreeSurfaceMethod = 9; });
+        FreeSurfaceMethod = method;
+        LevelDifferenceForm = 5;
+        ComputeFroudeAndDepth(1, NoBedCells);
+    }
+};
+
+TEST_F(ColumnMethods, ASurfaceAtTheReferenceStaysWhereItIs)
 {
-    Start(2, 2, 0.0);
-    FreeSurfaceMethod = 7;
-    const std::optional<int> code = ExitCodeOf([] { MoveWaterLevels(); });
-    ASSERT_TRUE(code);
-    EXPECT_EQ(1, *code);
-    EXPECT_TRUE(EndsWith(Log(), "Error: F 36 7 (column water-level equations) is not available in this build\n"));
+    for (const int method : {4, 5, 7, 8, 9, 10}) {
+        SCOPED_TRACE(method);
+        StartAtRest(method);
+        TimeStep = 1.0, Equation = 4;
+        MoveWaterLevels();
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) ASSERT_NEAR(1.0, Level(i, j), 1e-9) << i << " " << j;
+        EXPECT_EQ(Level(2, 2), Copy(2, 2));
+    }
+}
+
+// Method 9 solves every column alone from the method-7 set-up: the corrections are added with the
+// relaxation, so only the nodes of the fixed reference column move.
+TEST_F(ColumnMethods, MethodNineAddsItsCorrectionsWithTheRelaxation)
+{
+    StartAtRest(9);
+    ZRef = 1.1;                                  // the reference column's correction is 0.1
+    MoveWaterLevels();
+    for (int c = 1; c <= NoCells; ++c) ASSERT_EQ(0.0, Cae[c] + Caw[c] + Can[c] + Cas[c] + Caee[c] + Cann[c]) << c;
+    EXPECT_NEAR(1.0 + 0.1 * 0.1, Level(4, 1), 1e-9);   // the column (4, 2) alone
+    EXPECT_NEAR(1.0 + 0.1 * 0.1 / 2, Level(3, 1), 1e-9);
+    EXPECT_NEAR(1.0 + 0.1 * 0.1 / 4, Level(3, 2), 1e-9);
+    EXPECT_EQ(1.0, Level(1, 1));
+    EXPECT_EQ(1.0, Level(2, 3));
+}
+
+// Method 10 lowers ZRef by the reference cell's head and keeps it for the next update.
+TEST_F(ColumnMethods, MethodTenLowersTheReferenceLevel)
+{
+    StartAtRest(10);
+    Pres[iSurfLocal] = 9810.0;
+    MoveWaterLevels();
+    EXPECT_NEAR(1.0 - 9810.0 * Head, ZRef, 1e-12);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Node levels of the regenerating method 2, of method 10 (levels from pressure) and of the
+// continuity methods 5 and 6, and the conveyance equation of method 9, on small box channels of
+// 1 m cells whose surface is at 1 m.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "common/reader_state.h"
+#include "solver/bed_cell_solver.h"
+#include "solver/equation_system.h"
+#include "surface/column_equations.h"
+#include "surface/conveyance_levels.h"
+#include "surface/point_water_levels.h"
+#include "surface/pressure_continuity_levels.h"
+#include "surface/surface_reference.h"
+#include "surface/water_level_box.h"
+
+namespace {
+
+class PressureLevels : public WaterLevelBox {
+protected:
+    void Start(int ni, int nj, int nk, double u)
+    {
+        ResetStore();
+        FreeSurfaceMethod = 10;
+        Build(ni, nj, nk);
+        SetAllLevels(1.0);
+        for (int c = 1; c <= NoCells; ++c) Pres[c] = 0.0, Cu[c] = u, Cv[c] = 0.0;
+        for (int s = 0; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+        ComputeFroudeAndDepth(1, NoBedCells);
+        GlobZRef = 1.0, GlobPresRef = 0.0;
+        iPres = ni + 1, jPres = 2;
+    }
+};
+
+// Method 2 with one block: the Froude raise only above F 132 0.5, crossing slope bounds leave a
+// node, and a node at the edge of the wet area averages its wet columns alone.
+TEST_F(PressureLevels, MethodTwoRaisesLimitsAndAveragesOnlyWhereAsked)
+{
+    const double head = 0.000101937;
+    const struct { const char* name; double f132, f148; double expected; } cases[] = {
+        {"no Froude raise at F 132 0.5", 0.5, 0.0, 1.0},
+        {"Froude raise at F 132 0.8", 0.8, 0.0, 16.0 / (0.64 * 9.81)},   // depth of Fr 0.8 at 4 m/s
+        {"crossing slope bounds", 0.0, 0.01, 1.0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start(3, 3, 1, 4.0);
+        SurfaceFroudeLimit = k.f132, F148Value = k.f148;
+        if (k.f148 > 0.0) SetLevel(3, 4, 5.0), Pres[Top(3, 3)] = 1e5;   // (3, 4) comes later
+        ComputeFreeSurfaceOption2();
+        EXPECT_NEAR(k.expected, Level(3, 3), 1e-9);
+    }
+    Start(3, 3, 1, 0.0);
+    Pres[Top(4, 4)] = 981.0;
+    for (const auto [i, j] : {std::pair{4, 3}, std::pair{5, 3}, std::pair{5, 4}}) ColumnLevels[i][j][0] = 0.0;
+    ComputeFreeSurfaceOption2();
+    EXPECT_NEAR(1.0 + 981.0 * head * 0.1, Level(4, 3), 1e-12);       // (4, 4) its only wet column
+    EXPECT_NEAR(1.0 + 981.0 / 3 * head * 0.1, Level(3, 3), 1e-12);   // three wet columns
+}
+
+// Method 10: every column supercritical (4 m/s, 1 m deep): held at bed + critical depth minus
+// the top cell's pressure head, never below x; the reference column at x.
+TEST_F(PressureLevels, MethodTenHoldsSupercriticalColumnsAtCriticalDepth)
+{
+    Start(3, 1, 1, 4.0);
+    const double hc = std::pow(16.0 / 9.81, 0.3333333), x = 0.5;
+    const int a = Bottom(2, 2), b = Bottom(3, 2), ref = Bottom(4, 2);
+    Pres[b] = 9810.0;                            // its head brings it below x
+    ComputeWaterLevelsFromPressure(ref, x);
+    EXPECT_NEAR(hc, Cf[a], 1e-9);
+    EXPECT_NEAR(x, Cf[b], 1e-12);
+    EXPECT_NEAR(x, Cf[ref], 1e-12);
+    // node (2, 1) between a and b: relaxed toward the mean of level plus pressure head
+    const double target = 0.5 * (hc + x + 0.0001019 * 9810.0);
+    EXPECT_NEAR(1.0 + 0.1 * (target - 1.0), Level(2, 1), 1e-9);
+    EXPECT_EQ(Level(2, 1), Copy(2, 1));
+
+    Start(1, 1, 1, 0.0);                         // a column without neighbours keeps x, no NaN
+    ComputeWaterLevelsFromPressure(0, 0.7);
+    EXPECT_NEAR(0.7, Cf[Bottom(2, 2)], 1e-12);
+}
+
+class ContinuityLevels : public PressureLevels {
+protected:
+    // Three columns along x; `flux` kg/s through the face between the second and the third.
+    void Flow(double flux, double timeStep)
+    {
+        Start(3, 1, 1, 0.0);
+        TimeStep = timeStep;
+        Equation = 4;
+        SolverIterations[4] = 50;
+        const int s = Csurfe[Bottom(3, 2)];
+        Fflux[s] = flux;
+    }
+};
+
+TEST_F(ContinuityLevels, ColumnsRiseWithInflowFallWithOutflowAndNodesTakeTheMean)
+{
+    Flow(0.0, 1.0);
+    ComputeWaterLevelChangeFromContinuity();
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(1.0, Level(i, 1)) << i;   // no flux: no change
+
+    Flow(1000.0, 1.0);
+    ComputeWaterLevelChangeFromContinuity();
+    const int loser = Bottom(3, 2), gainer = Bottom(4, 2);
+    EXPECT_LT(Cf[loser], 0.0);
+    EXPECT_GT(Cf[gainer], 0.0);
+    EXPECT_EQ(0.0, Cf[Bottom(2, 2)]);
+    EXPECT_NEAR(1.0 + 0.5 * (Cf[loser] + Cf[gainer]), Level(3, 1), 1e-12);   // plain mean, no relaxation
+    EXPECT_NEAR(1.0 + Cf[loser] / 2, Level(2, 1), 1e-12);
+
+    Flow(1000.0, 0.0);                           // steady: columns without outflow have no diagonal
+    ComputeWaterLevelChangeFromContinuity();
+    EXPECT_EQ(0.0, Cf[Bottom(2, 2)]);
+    EXPECT_EQ(1.0, Level(1, 1));
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::isfinite(Level(i, 1))) << i;
+}
+
+class Conveyance : public PressureLevels {
+protected:
+    void StartConveyance(int ni, int nj)
+    {
+        Start(ni, nj, 1, 0.0);
+        FreeSurfaceMethod = 9;
+        StricklerCoefficient = 50.0;
+    }
+};
+
+TEST_F(Conveyance, ASideWithoutFluxStillCouplesAndFreeRowsTakeTheFixedLevel)
+{
+    StartConveyance(2, 1);
+    SetWaterLevelEquationCoefficients();
+    const int w = Bottom(2, 2), e = Bottom(3, 2);
+    const double t = 50.0 * 50.0 * 1.0 * 1.0 / (0.001 * 1.0);   // kst^2 A h^1.33333 / (u dist), u floored
+    EXPECT_NEAR(t, Caw[e], 1e-6);
+    EXPECT_NEAR(t, Cae[w], 1e-6);
+    EXPECT_EQ(0.0, Caw[w]);
+    EXPECT_NEAR(t, Cap[e], 1e-6);
+    EXPECT_EQ(1.0, Cf[e]);                       // the start level, the mean of the corners
+
+    StartConveyance(4, 2);                       // F 322 0, no groups, no flux sources
+    GlobZRef = 1.25;
+    SetWaterLevelEquationCoefficients();
+    FixReferenceWaterLevel();
+    SweepBedCells(4);
+    UpdatePointWaterLevels();                    // method 9: the mean solved level itself
+    for (int i = 2; i <= 5; ++i)
+        for (int j = 2; j <= 3; ++j) EXPECT_NEAR(1.25, Cf[Bottom(i, j)], 1e-9) << i << " " << j;
+    EXPECT_NEAR(1.25, Level(1, 1), 1e-9);
+    EXPECT_NEAR(1.25, Level(3, 2), 1e-9);
+}
+
+TEST_F(Conveyance, TimeTermFluxSourcesAndALonelyColumn)
+{
+    StartConveyance(2, 1);
+    TimeStep = 2.0;
+    F322Option1 = 1;
+    SetWaterLevelEquationCoefficients();
+    const int w = Bottom(2, 2), e = Bottom(3, 2);
+    EXPECT_NEAR(Cae[w] + 0.5, Cap[w], 1e-9);
+    EXPECT_NEAR(0.5, Csource[w], 1e-12);         // start level / TimeStep
+
+    StartConveyance(2, 1);
+    Cu[w] = 1.0, Cu[e] = 2.5;
+    for (int c = 1; c <= NoCells; ++c) Csource[c] = 0.0;
+    AddWaterLevelFluxSources();
+    const int s = Csurfw[e];
+    const double u1 = 2.5 * Fnormalx[s], u2 = 1.0 * Fnormalx[s];
+    double f = 1.0 * Farea[s] * (u1 - u2) / (Cidist[e] + Cidist[w]);
+    if (u1 + u2 < 0.0) f = -f;
+    EXPECT_NEAR(-f / Fareaz[Csurfb[e]], Csource[e], 1e-12);
+    EXPECT_NEAR(f / Fareaz[Csurfb[w]], Csource[w], 1e-12);
+    EXPECT_NE(0.0, f);
+
+    StartConveyance(1, 1);                       // no wet neighbour, no time term
+    SetLevel(1, 1, 1.0), SetLevel(1, 2, 1.2), SetLevel(2, 1, 1.4), SetLevel(2, 2, 1.0);
+    SetWaterLevelEquationCoefficients();
+    SweepBedCells(4);
+    EXPECT_NEAR(1.15, Cf[Bottom(2, 2)], 1e-12);
+}
+
+}  // namespace
