@@ -27,6 +27,9 @@
 #include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
+#include "physics/connection_sources.h"
+#include "physics/nested_blocks.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 
@@ -48,9 +51,7 @@ void Refuse(const char* format, double value)
 // Services of the step that this build does not hold end the run before anything is assembled.
 void RefuseServicesNotInThisBuild()
 {
-    if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
     if (Wind[0] > 1e-10) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
-    if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
 }
 
 // The water-flow driver's block correction of k and epsilon: K 5 1 every inner iteration, 2 in
@@ -96,10 +97,12 @@ void AddNeighbourSumsAndRelax(bool second, double alpha, const double* phi)
 {
     const double inverse = 1.0 / alpha, keep = 1.0 - alpha;
     const int first = FirstCell, last = LastCell;
+    const bool lists = MultiNeighbourListsPresent();
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
         if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
+        if (lists) a += MultiNeighbourListSum(c, second);
         a *= inverse;
         Cap[c] = a;
         Csource[c] += keep * phi[c] * a;
@@ -172,6 +175,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     boundary();
     if (VegetationMode > 0) ReadVegetationData();   // reads vegdata once; no term for k and epsilon
     TimingStamps[stamp + 2] = omp_get_wtime();
+    if (NoNestLinks > 0) AddConnectionSources();
     if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
     TimingStamps[stamp + 3] = omp_get_wtime();
 
@@ -191,6 +195,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     if (driver && !k && EpsilonVerticalLines == 1) SolveVerticalLines();
     else SolveEquation();
     TimingStamps[stamp + 5] = omp_get_wtime();
+    if (NestingOption == 3) RestrictNestedSolution();
     RaiseTo(phi, k ? MinimumK : MinimumEpsilon);
     TimingStamps[stamp + 6] = omp_get_wtime();
 }

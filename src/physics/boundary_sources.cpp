@@ -18,6 +18,7 @@
 #include "geometry/metric.h"
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
+#include "physics/connection_sources.h"
 #include "physics/gravity_tvd.h"
 #include "solver/equation_system.h"
 
@@ -109,7 +110,7 @@ void AddBoundaryTermsAndSources()
         if (PorousBlockMode >= 2 && BlockRecords[2].porousFlag >= 1) AddPorousBlockWeight(2);
         else if (PorousBlockMode == 1) AddPorousBlockWeight(1);
     }
-    if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
+    if (NoNestLinks > 0) AddConnectionSources();
     if (Wind[0] > 1e-10 && eq != 3) Refuse("F 52 %g (wind stress, AddWindStress)", Wind[0]);
     if (TemperatureComponent == 1 && TemperatureBuoyancy == 0)
         Refuse("F 67 %g (density-gradient sources, AddDensityGradientSources)", 1);

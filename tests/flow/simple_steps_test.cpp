@@ -216,7 +216,6 @@ TEST_F(SimpleSources, SourcesOfLaterWorkAreRefusedByTheirDataSets)
     const struct { const char* what; int equation; void (*set)(); const char* message; } cases[] = {
         {"F 316 1 with one process: no neighbours", 1, [] { InterfacePressureCoupling = 1; }, nullptr},
         {"F 316 2 with one process: no neighbours", 2, [] { InterfacePressureCoupling = 2; }, nullptr},
-        {"nest links", 3, [] { NoNestLinks = 4; }, "the connection sources of 4 nest links (AddConnectionSources)"},
         {"F 52 on V", 2, [] { Wind[0] = 3.5; }, "F 52 3.5 (wind stress, AddWindStress)"},
         {"F 67", 3, [] { TemperatureComponent = 1; },
          "F 67 1 (density-gradient sources, AddDensityGradientSources)"},
