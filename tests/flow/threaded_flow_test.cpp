@@ -27,6 +27,7 @@
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
+#include "physics/connection_sources.h"
 #include "physics/unit_box_fixture.h"
 #include "solver/equation_system.h"
 #include "solver/surface_fluxes.h"
@@ -213,8 +214,9 @@ protected:
     }
 
     // One momentum step and one p' assembly with F 206 `threads` on an nx x ny x nz box whose bed
-    // cells are flat for F 327; `options` runs before the store is sized.
-    std::vector<double> Assemble(int threads, const std::function<void()>& options, int nx, int ny, int nz)
+    // cells are flat for F 327; `options` runs before the store is sized, `grid` after the geometry.
+    std::vector<double> Assemble(int threads, const std::function<void()>& options, int nx, int ny, int nz,
+                                 const std::function<void()>& grid = [] {})
     {
         ResetStore();
         options();
@@ -223,6 +225,7 @@ protected:
         Geometry();
         for (int c = 1; c <= NoCells; ++c)
             if (Ccellb[c] == 0) Ckdist[c] = 0.004;   // below 0.01 sqrt(Fareaz)
+        grid();
         ResetFlowDriverState();
         WallLawType = 1;
         TurbulenceModel = 4;
@@ -247,6 +250,11 @@ protected:
         ComputeSurfaceFluxes(1, NoSurfaces);
         SetPressureCorrectionCoefficients();
         AssemblePressureCorrectionDiagonal();
+        if (NoNestLinks > 0) {
+            Equation = 4;
+            AddConnectionSources();
+            keep(Csource);
+        }
         keep(Cap);
         omp_set_num_threads(threads_);
         return out;
@@ -259,26 +267,41 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
 {
     const auto none = [] {};
     const auto transient = [] { TimeStep = 1.0; };
+    // bottom cells of the first column line face the two lowest cells of the next column through
+    // lists; one nest link feeds the first bottom cell from four donors of the box (block 1 nested)
+    const auto lists = [] {
+        for (int c = 1; c <= NoCells; ++c)
+            if (Ccellb[c] == 0 && Ccellw[c] == 0 && Ccelle[c] > 0) CnoE[c] = 2, CnbListE[c][0] = Ccelle[c];
+    };
+    const auto link = [] {
+        NoNestLinks = 1;
+        BlockRecords[1].nestLevel = 1;
+        NestLinkSurface[1] = Csurfw[1], NestLinkCell[1] = 1, NestLinkBlock[1] = 1;
+        for (int m = 0; m < 4; ++m) NestLinkDonors[1][m] = 2 + m, NestLinkDirections[1][m][0] = -1.0;
+    };
     const struct {
         const char* name;
-        std::function<void()> base, options;
+        std::function<void()> base, options, grid;
         int nx, ny, nz;
     } cases[] = {
-        {"F 96 1 extra diagonal", none, [] { ExtraDiagonalFlag = 1; }, 3, 2, 3},
-        {"F 235 11 corner cells", none, [] { CornerCellMode = 11; }, 3, 2, 3},
-        {"F 291 2 steep-bed cells", none, [] { SteepBedDiagonal = 2; }, 3, 2, 3},
-        {"F 74 1 time term after the relaxation", transient, [] { TimeStep = 1.0, TransientTermOrder = 1; }, 3, 2, 3},
-        {"F 327 1 column-averaged CinvAp", none, [] { ColumnAveragedInvAp = 1; }, 3, 2, 3},
-        {"F 316 4 extra p' diagonal", none, [] { InterfacePressureCoupling = 4; }, 3, 2, 3},
-        {"F 104 isolated-cell diagonal", none, [] { IsolatedCellDiagonal = 3; }, 3, 1, 1},
-        {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
+        {"F 137 cells with several neighbours", none, [] { MultiNeighbourCells = 1; }, lists, 3, 2, 3},
+        {"nest links", none, none, link, 3, 2, 3},
+        {"F 96 1 extra diagonal", none, [] { ExtraDiagonalFlag = 1; }, none, 3, 2, 3},
+        {"F 235 11 corner cells", none, [] { CornerCellMode = 11; }, none, 3, 2, 3},
+        {"F 291 2 steep-bed cells", none, [] { SteepBedDiagonal = 2; }, none, 3, 2, 3},
+        {"F 74 1 time term after the relaxation", transient, [] { TimeStep = 1.0, TransientTermOrder = 1; }, none,
          3, 2, 3},
-        {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, 3, 2, 3},
+        {"F 327 1 column-averaged CinvAp", none, [] { ColumnAveragedInvAp = 1; }, none, 3, 2, 3},
+        {"F 316 4 extra p' diagonal", none, [] { InterfacePressureCoupling = 4; }, none, 3, 2, 3},
+        {"F 104 isolated-cell diagonal", none, [] { IsolatedCellDiagonal = 3; }, none, 3, 1, 1},
+        {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
+         none, 3, 2, 3},
+        {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, none, 3, 2, 3},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::vector<double> one = Assemble(0, k.options, k.nx, k.ny, k.nz);
-        const std::vector<double> four = Assemble(4, k.options, k.nx, k.ny, k.nz);
+        const std::vector<double> one = Assemble(0, k.options, k.nx, k.ny, k.nz, k.grid);
+        const std::vector<double> four = Assemble(4, k.options, k.nx, k.ny, k.nz, k.grid);
         EXPECT_TRUE(one == four);
         EXPECT_FALSE(four == Assemble(4, k.base, k.nx, k.ny, k.nz)) << "the option changes nothing here";
     }
