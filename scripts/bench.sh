@@ -33,6 +33,9 @@
 #               flow, F 33 5 inner iterations: seconds per time step on one thread and on eight
 #   surfaceupdate  one free-surface update (F 36 2: node rule and grid regeneration) on the
 #               200,000-cell channel: seconds per update and the share of the regeneration
+#   upwind      the 200,000-cell channel with the default convection (K 6 0) and with K 6 first
+#               value 1 (regular-grid second-order upwind of the velocities), BENCH_UPWIND_ITERATIONS
+#               (20) outer iterations on one thread and on eight: seconds per inner iteration
 #   threads     the steady turbulent channel at about 200,000 and 1,000,000 cells with F 206 0, 1,
 #               2, 4, ... up to the processors, BENCH_THREAD_ITERATIONS (10) outer iterations:
 #               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares
@@ -410,6 +413,20 @@ threads_section() {
     done
   done
   echo "Ran the thread sweep ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
+}
+
+# The velocity convection schemes side by side on the 250 x 40 x 20 channel, a fixed number of
+# outer iterations.
+upwind_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_UPWIND_ITERATIONS:-20} threads
+  runs=$(scratch_dir bench-upwind)
+  convergence_header
+  for threads in 1 8; do
+    convergence_row "$runs" "K 6 0 (power law)" 250 40 20 "$cap" "$threads" "control=K 6 0 0 0 0 0 0"
+    convergence_row "$runs" "K 6 1 (second-order U)" 250 40 20 "$cap" "$threads" "control=K 6 1 0 0 0 0 0"
+  done
+  echo "Ran the convection rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")
