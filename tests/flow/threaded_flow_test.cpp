@@ -214,7 +214,7 @@ protected:
     }
 
     // One momentum step and one p' assembly with F 206 `threads` on an nx x ny x nz box whose bed
-    // cells are flat for F 327; `options` runs before the store is sized, `grid` after the geometry.
+    // cells are flat for F 327; `options` runs before the store is sized, `grid` before the step.
     std::vector<double> Assemble(int threads, const std::function<void()>& options, int nx, int ny, int nz,
                                  const std::function<void()>& grid = [] {})
     {
@@ -225,7 +225,6 @@ protected:
         Geometry();
         for (int c = 1; c <= NoCells; ++c)
             if (Ccellb[c] == 0) Ckdist[c] = 0.004;   // below 0.01 sqrt(Fareaz)
-        grid();
         ResetFlowDriverState();
         WallLawType = 1;
         TurbulenceModel = 4;
@@ -239,6 +238,7 @@ protected:
             if (NoComponents > 0) Ccomp[0][c] = 5.0 + c;          // water temperature, degrees
         }
         for (int b = 1; b <= NoBedCells; ++b) Barea[b] = b % 2 ? 2.0 : 1.0;   // steep-bed cells
+        grid();
         NumThreads = threads;
         ThreadSwitches[8] = 1;
         omp_set_num_threads(std::max(threads, 1));
@@ -279,6 +279,15 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
         NestLinkSurface[1] = Csurfw[1], NestLinkCell[1] = 1, NestLinkBlock[1] = 1;
         for (int m = 0; m < 4; ++m) NestLinkDonors[1][m] = 2 + m, NestLinkDirections[1][m][0] = -1.0;
     };
+    // the upper half of the cells a nested block whose cells have the lower half as parents
+    const auto nested = [] {
+        NoBlocks = 2;
+        const int half = NoCells / 2;
+        BlockRecords[1].lastCell = half;
+        BlockRecords[2] = BlockRecords[1];
+        BlockRecords[2].firstCell = half + 1, BlockRecords[2].lastCell = NoCells, BlockRecords[2].nestLevel = 1;
+        for (int c = half + 1; c <= NoCells; ++c) Cparent[c] = c - half, Volume[c] = 0.5;
+    };
     const struct {
         const char* name;
         std::function<void()> base, options, grid;
@@ -286,6 +295,11 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
     } cases[] = {
         {"F 137 cells with several neighbours", none, [] { MultiNeighbourCells = 1; }, lists, 3, 2, 3},
         {"nest links", none, none, link, 3, 2, 3},
+        {"K 6 1 second-order upwind U", none, [] { ConvectionScheme[1] = 1; },
+         [] { ComputeSurfaceFluxes(1, NoSurfaces); }, 3, 2, 3},
+        {"F 261 3 restriction to the parents", none, [] { NestingOption = 3; }, nested, 3, 2, 3},
+        {"F 261 16 defect to the parents", none, [] { NestingOption = 16; }, nested, 3, 2, 3},
+        {"F 261 11 defect to the parents", none, [] { NestingOption = 11; }, nested, 3, 2, 3},
         {"F 96 1 extra diagonal", none, [] { ExtraDiagonalFlag = 1; }, none, 3, 2, 3},
         {"F 235 11 corner cells", none, [] { CornerCellMode = 11; }, none, 3, 2, 3},
         {"F 291 2 steep-bed cells", none, [] { SteepBedDiagonal = 2; }, none, 3, 2, 3},
