@@ -45,6 +45,9 @@
 #               1 SIMPLEC, 2 SIMPLER, 3 second corrector), with the multigrid correction of the pressure
 #               (K 5 10, F 168 2) and with the point solver alone, at most BENCH_COUPLING_ITERATIONS
 #               (4000) outer iterations: outer iterations, the largest residual at the cap, total seconds
+#   upwind      the 200,000-cell channel with the default convection (K 6 0) and with K 6 first
+#               value 1 (regular-grid second-order upwind of the velocities), BENCH_UPWIND_ITERATIONS
+#               (20) outer iterations on one thread and on eight: seconds per inner iteration
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -432,6 +435,20 @@ coupling_section() {
     convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$cap" 8 "control=F 171 $m"
   done
   echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
+}
+
+# The velocity convection schemes side by side on the 250 x 40 x 20 channel, a fixed number of
+# outer iterations.
+upwind_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_UPWIND_ITERATIONS:-20} threads
+  runs=$(scratch_dir bench-upwind)
+  convergence_header
+  for threads in 1 8; do
+    convergence_row "$runs" "K 6 0 (power law)" 250 40 20 "$cap" "$threads" "control=K 6 0 0 0 0 0 0"
+    convergence_row "$runs" "K 6 1 (second-order U)" 250 40 20 "$cap" "$threads" "control=K 6 1 0 0 0 0 0"
+  done
+  echo "Ran the convection rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")

@@ -19,6 +19,7 @@
 #include "output/result_dispatcher.h"
 #include "output/timeo_monitor.h"
 #include "physics/boundary.h"
+#include "physics/connection_sources.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
@@ -56,6 +57,7 @@ FlowSteps BuiltInFlowSteps()
     s.computeEddyViscosity = ComputeEddyViscosity;
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.addWaterQualitySources = AddWaterQualitySources;
+    s.addConnectionSources = AddConnectionSources;
     s.capBlockPressure = CapBlockPressure;
     s.computeSandSlide = ComputeSandSlide;
     s.updateFreeSurface = [](double) { UpdateFreeSurface(); };   // the update sets no residual limit

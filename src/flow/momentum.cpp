@@ -23,6 +23,7 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "physics/boundary_sources.h"
+#include "physics/nested_blocks.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/gravity_tvd.h"
 #include "physics/pressure_gradient.h"
@@ -82,7 +83,8 @@ void AssembleMomentumCoefficients()
     }
     {
         const StepTeam team(SwitchMomentumCoefficients);
-        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        if (ConvectionScheme[1] == 1) AssembleSecondOrderUpwindCoefficients(FirstSurface, LastSurface);
+        else AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     }
     TimingStamps[3] = omp_get_wtime();
     if (CoefficientCheck == 1) CheckCoefficients();
@@ -228,8 +230,7 @@ void CompleteComponent(int n, const double* phi, bool transient, MomentumCaller 
     }
     MaxResidual[n] = 0.0;
     AccumulateResidual(FirstCell, LastCell);
-    if (NestingOption >= 11 && NestingOption <= 19)
-        Refuse("F 261 %d (continuity defect of nested blocks, TransferContinuityDefectToParent)", NestingOption);
+    if (NestingOption >= 11 && NestingOption <= 19) TransferContinuityDefectToParent();
 }
 
 void SolveComponent(int n, int InnerIter, MomentumCaller caller)
@@ -267,8 +268,7 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     TimingStamps[8] = omp_get_wtime();
     SolveEquation();
     if (old) BlendWithOldValues(phi, old);
-    if (NestingOption >= 1 && NestingOption <= 9)
-        Refuse("F 261 %d (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
+    if (NestingOption >= 1 && NestingOption <= 9) RestrictNestedSolution();
 }
 
 }  // namespace

@@ -23,9 +23,11 @@
 #include "physics/block_interfaces.h"
 #include "physics/blocked_velocities.h"
 #include "physics/vertical_flux.h"
+#include "physics/connection_sources.h"
 #include "solver/block_correction.h"
 #include "solver/debug_dumps.h"
 #include "solver/equation_system.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 #include "solver/surface_fluxes.h"
@@ -94,6 +96,11 @@ void AssemblePressureCorrectionDiagonal()
         #pragma omp parallel for schedule(static)
         for (int c = first; c <= last; ++c)
             Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-20) + extra;
+    }
+    if (MultiNeighbourListsPresent()) {
+        // the neighbours of a side with several cells stand in the lists, not in the six coefficients
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) Cap[c] += MultiNeighbourListSum(c, false);
     }
 
     const int m = FreeSurfaceMethod;
@@ -400,8 +407,6 @@ void LimitTopFaceVelocities()
 
 void SetPressureCorrectionCoefficients()
 {
-    if (MultiNeighbourCells > 0)
-        NotAvailableInThisBuild("the pressure-correction coefficients of cells with several neighbours (F 137)");
     const bool levelChange = WaterLevelChangeMode == 1;
     if (levelChange) RefuseLevelChangeWithoutTimeStep();
     const bool minimumArea = !levelChange && MinimumCouplingArea == 1;
@@ -424,6 +429,7 @@ void SetPressureCorrectionCoefficients()
         if (c1 > 0 && t1 >= 1 && t1 <= 6) side[t1][c1] = a;
         if (c2 > 0 && t2 >= 1 && t2 <= 6) side[t2][c2] = a;
     }
+    SetMultiNeighbourPressureCoefficients();
 }
 
 void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
@@ -445,7 +451,7 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
             if (Ctrekant[c] != 0) Csource[c] *= 0.5;
     }
     TimingStamps[11] = omp_get_wtime();
-    if (NoNestLinks > 0) Refuse("the connection sources of %d nest links (AddConnectionSources)", NoNestLinks);
+    if (NoNestLinks > 0) AddConnectionSources();
 
     TimingStamps[12] = omp_get_wtime();
     {

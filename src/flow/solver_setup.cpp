@@ -14,6 +14,7 @@
 #include "common/unstructured_store.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
+#include "physics/nested_blocks.h"
 #include "solver/equation_system.h"
 
 double WorkingRelaxation[EquationSlots];
@@ -323,6 +324,7 @@ void InitializeSolverParameters()
     n.k = TurbulenceScaleK;
     n.eps = TurbulenceScaleEps;
 
+    CheckNestingParentRelaxation();
     SetGroupAreas();
     SetInflowTurbulence(n);
     AddWind(n);

@@ -29,6 +29,9 @@
 #include "solver/convection_diffusion.h"
 #include "solver/debug_dumps.h"
 #include "solver/equation_system.h"
+#include "physics/connection_sources.h"
+#include "physics/nested_blocks.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/multigrid_correction.h"
 #include "solver/residuals.h"
 
@@ -39,20 +42,6 @@ constexpr double MinimumEpsilon = 1e-16;                 // m2/s3
 bool Transient() { return TimeStep > 1e-8; }
 
 bool SecondNeighbours() { return Caee && Caww && Cann && Cass && Catt && Cabb; }
-
-void Refuse(const char* format, double value)
-{
-    char what[160];
-    std::snprintf(what, sizeof what, format, value);
-    NotAvailableInThisBuild(what);
-}
-
-// Services of the step that this build does not hold end the run before anything is assembled.
-void RefuseServicesNotInThisBuild()
-{
-    if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
-    if (NestingOption == 3) Refuse("F 261 %g (restriction of nested solutions, RestrictNestedSolution)", NestingOption);
-}
 
 // The water-flow driver's block correction of k and epsilon: K 5 1 every inner iteration, 2 in
 // the first, 3 in the first of the first outer iteration.
@@ -97,10 +86,12 @@ void AddNeighbourSumsAndRelax(bool second, double alpha, const double* phi)
 {
     const double inverse = 1.0 / alpha, keep = 1.0 - alpha;
     const int first = FirstCell, last = LastCell;
+    const bool lists = MultiNeighbourListsPresent();
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
         if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
+        if (lists) a += MultiNeighbourListSum(c, second);
         a *= inverse;
         Cap[c] = a;
         Csource[c] += keep * phi[c] * a;
@@ -145,7 +136,6 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     const bool k = equation == 5;
     const int stamp = k ? 18 : 27;                       // first of the seven timing slots
     TimingStamps[stamp] = omp_get_wtime();
-    RefuseServicesNotInThisBuild();
 
     Equation = equation;
     const double alpha = caller == TurbulenceCaller::WaterFlowDriver ? (k ? RelaxK : RelaxEpsilon)
@@ -173,6 +163,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     boundary();
     if (VegetationMode > 0) ReadVegetationData();   // reads vegdata once; no term for k and epsilon
     TimingStamps[stamp + 2] = omp_get_wtime();
+    if (NoNestLinks > 0) AddConnectionSources();
     if (ExtraDiagonalFlag == 1) AddDeadEndDiagonal();
     if (Wind[0] > 1e-10) AddWindStress(equation);
     TimingStamps[stamp + 3] = omp_get_wtime();
@@ -194,6 +185,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     else SolveEquation();
     DumpBugtrapCellWhenDue(CurrentInnerIteration);
     TimingStamps[stamp + 5] = omp_get_wtime();
+    if (NestingOption == 3) RestrictNestedSolution();
     RaiseTo(phi, k ? MinimumK : MinimumEpsilon);
     TimingStamps[stamp + 6] = omp_get_wtime();
 }

@@ -226,7 +226,7 @@ void AllocateStructuredMaps(UnstructuredAllocation& a, const Extents& e)
     if (GridAlgorithm == 14 || GridAlgorithm == 15) a.Table3(PointIndexMap, e.ni, e.nj, e.levels + 2);
     const size_t line = std::max({e.ni, e.nj, e.levels + 2});
     a.Arrays({&TdmaLineQ, &TdmaLineP}, line);
-    if (EpsilonVerticalLines > 0 || NestingOption == 18) a.Arrays({&CtdmaP, &CtdmaQ}, e.cells);
+    if (EpsilonVerticalLines > 0 || NestingOption == 18 || NestingOption == 19) a.Arrays({&CtdmaP, &CtdmaQ}, e.cells);
 }
 
 // The time series that timei fills; only a transient run has them.

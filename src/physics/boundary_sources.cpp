@@ -19,6 +19,7 @@
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
 #include "physics/density_sources.h"
+#include "physics/connection_sources.h"
 #include "physics/gravity_tvd.h"
 #include "physics/water_density.h"
 #include "physics/wind_coriolis.h"
@@ -106,7 +107,7 @@ void AddBoundaryTermsAndSources()
         if (PorousBlockMode >= 2 && BlockRecords[2].porousFlag >= 1) AddPorousBlockWeight(2);
         else if (PorousBlockMode == 1) AddPorousBlockWeight(1);
     }
-    if (NoNestLinks > 0) Refuse("the connection sources of %g nest links (AddConnectionSources)", NoNestLinks);
+    if (NoNestLinks > 0) AddConnectionSources();
     if (Wind[0] > 1e-10 && eq != 3) AddWindStress(eq);
     if (TemperatureComponent == 1 && TemperatureBuoyancy == 0) AddDensityGradientSources();
     if (TemperatureBuoyancy == 1 && eq == 3) AddTemperatureBuoyancy();

@@ -7,6 +7,7 @@
 #include "geometry/bed_grid_update.h"
 #include "output/concentration_files.h"
 #include "output/divergence_report.h"
+#include "physics/nested_blocks.h"
 #include "sediment/bed_change_grid.h"
 
 SedimentSteps SedimentServices = BuiltInSedimentSteps();
@@ -20,6 +21,7 @@ SedimentSteps BuiltInSedimentSteps()
     s.updateBedGridPointsAveraged = UpdateBedGridPointsAveraged;
     s.writeCon2resFile = WriteCon2resFile;
     s.writeNumberedUnstruc = WriteNumberedUnstruc;
+    s.restrictNestedSolution = RestrictNestedSolution;
     return s;
 }
 

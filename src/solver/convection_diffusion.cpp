@@ -5,6 +5,7 @@
 #include "solver/convection_diffusion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/run_state.h"
@@ -13,6 +14,7 @@
 #include "frame/log.h"
 #include "physics/water_density.h"
 #include "solver/equation_system.h"
+#include "solver/multi_neighbour_coefficients.h"
 
 namespace {
 
@@ -71,16 +73,6 @@ inline Diffusion FaceDiffusion(int s, int c1, int c2, bool horizontal, const Ass
     g = std::max(g, MinGamma);
     if (k.minOnly && horizontal) g = MinGamma;
     return {g * Farea[s] * w * k.a, g};
-}
-
-// Power-law weight A = max(0, (1 - 0.1 P)^5) of the cell Peclet number P; 0 from P = 10 up.
-inline double PowerLawWeight(double flux, double d)
-{
-    const double p = std::fabs(flux) / (1e-20 + d);
-    const double t = 1.0 - 0.1 * p;
-    if (t <= 0.0) return 0.0;
-    const double t2 = t * t;
-    return t2 * t2 * t;
 }
 
 inline void Assign(double* const* a, int c, int code, double v)
@@ -189,11 +181,63 @@ void SecondOrderConvection(int first, int last)
     }
 }
 
-void RefuseSchemesNotInThisBuild()
+void RefuseMissingSecondNeighbours()
 {
-    if (MultiNeighbourCells > 0) NotAvailableInThisBuild("the coefficients of cells with several neighbours (F 137)");
-    if (ConvectionScheme[1] == 1)
-        NotAvailableInThisBuild("second-order upwind convection of the velocities (K 6 first value 1)");
+    if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
+        FatalExit(1, " Convection-diffusion coefficients",
+                  "Error: the second-order upwind scheme of equation %d (K 6, F 63) needs second-neighbour "
+                  "coefficients, which this run has not allocated\n",
+                  Equation);
+}
+
+// Side codes that a regular-grid assembly refuses: Fcell1 must see the surface as its east, north
+// or top side (2, 3, 6), Fcell2 as its west, south or bottom side (4, 1, 5); 0 is skipped.
+inline bool IrregularSide1(int code) { return code == 1 || code == 4 || code == 5; }
+inline bool IrregularSide2(int code) { return code == 2 || code == 3 || code == 6; }
+
+// Uniform-grid second-order upwind on the surfaces first..last: face value 1.5 U - 0.5 UU, the
+// diffusion D max(factor, MinGamma / g) without the power law. Each surface writes only its two
+// cells' entries on its own sides, so the loop threads; `firstSideOnly` writes Fcell1's side alone.
+void UniformUpwindSurfaces(int first, int last, bool firstSideOnly = false)
+{
+    if (last < first) return;
+    const Assembly k = CurrentAssembly();
+    const Sides sides = CurrentSides();
+    const double vertical = VerticalDiffusionFactor, horizontal = HorizontalDiffusionFactor;
+    // by side code: UU's neighbour array (taken at the other cell) and the cell's opposite surface
+    const int* const far[7] = {nullptr, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt};
+    const int* const back[7] = {nullptr, Csurfn, Csurfw, Csurfs, Csurfe, Csurft, Csurfb};
+    #pragma omp parallel for schedule(static)
+    for (int s = first; s <= last; ++s) {
+        const int c1 = Fcell1[s], c2 = Fcell2[s], t1 = Ftype1[s], t2 = Ftype2[s];
+        if (c1 <= 0 || c2 <= 0) {
+            Assign(sides.a, c1, t1, 0.0), Assign(sides.aa, c1, t1, 0.0);
+            Assign(sides.a, c2, t2, 0.0), Assign(sides.aa, c2, t2, 0.0);
+            continue;
+        }
+        const double flux = Fflux[s];
+        const bool flat = Horizontal(s);
+        const Diffusion d = FaceDiffusion(s, c1, c2, flat, k);
+        double factor = flat ? vertical : horizontal;
+        if (flat && k.damping) factor *= StratificationDampingFactor(s, c1, c2);
+        double f = d.d * std::max(factor, MinGamma / d.g);
+        if (k.extra) f += ExtraHorizontalExchange(s, c1, c2);
+        if (t1 == 2 || t1 == 3 || t1 == 6) {
+            const int uu = far[t1][c2];
+            double a = f + std::max(-flux, 0.0), aa = 0.0;
+            if (uu > 0) a = f + std::max(-1.5 * flux, 0.0), aa = flux < 0.0 ? 0.5 * flux : 0.0;
+            sides.a[t1][c1] = a + std::max(-0.5 * Fflux[back[t1][c1]], 0.0);
+            sides.aa[t1][c1] = aa;
+        }
+        if (firstSideOnly) continue;
+        if (t2 == 4 || t2 == 1 || t2 == 5) {
+            const int uu = far[t2][c1];
+            double a = f + std::max(flux, 0.0), aa = 0.0;
+            if (uu > 0) a = f + std::max(1.5 * flux, 0.0), aa = flux > 0.0 ? -0.5 * flux : 0.0;
+            sides.a[t2][c2] = a + std::max(0.5 * Fflux[back[t2][c2]], 0.0);
+            sides.aa[t2][c2] = aa;
+        }
+    }
 }
 
 bool SecondOrder() { return Equation >= 0 && Equation < EquationSlots && ConvectionScheme[Equation] == 1; }
@@ -201,6 +245,15 @@ bool SecondOrder() { return Equation >= 0 && Equation < EquationSlots && Convect
 inline double HorizontalSpeed(int c) { return std::sqrt(Cu[c] * Cu[c] + Cv[c] * Cv[c]); }
 
 }  // namespace
+
+double PowerLawWeight(double flux, double d)
+{
+    const double p = std::fabs(flux) / (1e-20 + d);
+    const double t = 1.0 - 0.1 * p;
+    if (t <= 0.0) return 0.0;
+    const double t2 = t * t;
+    return t2 * t2 * t;
+}
 
 double DiffusivityMultiplier()
 {
@@ -243,7 +296,6 @@ double ExtraHorizontalExchange(int s, int c1, int c2)
 
 void AssembleConvectionDiffusionSurfaces(int first, int last)
 {
-    RefuseSchemesNotInThisBuild();
     if (SecondOrder())
         FatalExit(1, " Convection-diffusion coefficients",
                   "Error: the second-order upwind coefficients of equation %d are assembled in one pass, not on "
@@ -269,20 +321,40 @@ void FinishConvectionDiffusionCoefficients()
 
 void AssembleConvectionDiffusionCoefficients(int first, int last)
 {
-    RefuseSchemesNotInThisBuild();
     Cidist[0] = Cjdist[0] = Cu[0] = Cv[0] = 0.0;
     if (!SecondOrder()) {
         PowerLawSurfaces(first, last);
         FinishConvectionDiffusionCoefficients();
-        return;
+    } else {
+        RefuseMissingSecondNeighbours();
+        SecondOrderDiffusion(first, last);
+        SecondOrderConvection(first, last);
     }
-    if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
-        FatalExit(1, " Convection-diffusion coefficients",
-                  "Error: the second-order upwind scheme of equation %d (K 6, F 63) needs second-neighbour "
-                  "coefficients, which this run has not allocated\n",
-                  Equation);
-    SecondOrderDiffusion(first, last);
-    SecondOrderConvection(first, last);
+    SetMultiNeighbourCoefficients();
+}
+
+void AssembleSecondOrderUpwindCoefficients(int first, int last)
+{
+    RefuseMissingSecondNeighbours();
+    Cidist[0] = Cjdist[0] = 0.0;
+    Fflux[0] = 0.0;
+    // the first surface of irregular orientation and the side that fails, found before any write
+    int bad = INT_MAX;
+    #pragma omp parallel for schedule(static) reduction(min : bad)
+    for (int s = first; s <= last; ++s)
+        if (Fcell1[s] > 0 && Fcell2[s] > 0 && (IrregularSide1(Ftype1[s]) || IrregularSide2(Ftype2[s])))
+            bad = std::min(bad, s);
+    const int end = bad == INT_MAX ? last : bad - 1;
+    UniformUpwindSurfaces(first, end);
+    if (bad == INT_MAX) return;
+    const int c1 = Fcell1[bad], c2 = Fcell2[bad];
+    if (IrregularSide1(Ftype1[bad])) {
+        FatalExit(-77, nullptr, "Error in second-order upwind coefficients: surface %d, cell %d, side %d\n", bad, c1,
+                  Ftype1[bad]);
+    }
+    UniformUpwindSurfaces(bad, bad, true);   // Fcell1's side is sound and is written first
+    FatalExit(-78, nullptr, "Error in second-order upwind coefficients: surface %d, cell %d, side %d\n", bad, c2,
+              Ftype2[bad]);
 }
 
 void coefficient1(int first, int last)

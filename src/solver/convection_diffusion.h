@@ -3,11 +3,21 @@
 // cells of every surface, by the power-law scheme or, with K 6 = 1, the second-order upwind one.
 #pragma once
 
-// The coefficients of the surfaces first..last for `Equation`, then the transient scaling of F 61.
-// Threads its own surface loops; call it once per assembly from sequential code. Second-order
-// upwind velocities (K 6 first value 1) and cells with several neighbours on a side (F 137) are
-// refused, as is a second-order scheme without second-neighbour arrays.
+// The coefficients of the surfaces first..last for `Equation`, then the transient scaling of F 61
+// and, last, the lists of the cells with several neighbours on a side (F 137). Threads its own
+// surface loops; call it once per assembly from sequential code. A second-order scheme without
+// second-neighbour arrays is refused.
 void AssembleConvectionDiffusionCoefficients(int first, int last);
+
+// Second-order upwind (face value 1.5 U - 0.5 UU) for grids of regular orientation, surfaces
+// first..last, with the second-neighbour coefficients; threads its own loop. The first surface
+// whose Fcell1 sees it as a south, west or bottom side ends the process with -77, one whose
+// Fcell2 sees it as a north, east or top side with -78, after one log line; the surfaces before it
+// keep their coefficients. No transient scaling and no multi-neighbour step.
+void AssembleSecondOrderUpwindCoefficients(int first, int last);
+
+// Power-law weight A = max(0, (1 - 0.1 P)^5) of the Peclet number P = |flux| / (1e-20 + d).
+double PowerLawWeight(double flux, double d);
 
 // The per-surface part alone, for one thread's slice of the surfaces inside a driver's parallel
 // region; power-law scheme only (the second-order convection pass adds across surfaces, and is

@@ -19,6 +19,7 @@
 #include "grid/grid_generator.h"
 #include "output/result_dispatcher.h"
 #include "physics/block_interfaces.h"
+#include "physics/nested_blocks.h"
 #include "physics/pressure_gradient.h"
 #include "solver/multigrid_levels.h"
 #include "solver/surface_fluxes.h"
@@ -37,6 +38,7 @@ SurfaceUpdateSteps BuiltInSurfaceSteps()
 {
     SurfaceUpdateSteps s{};
     s.regenerating = UpdateFreeSurfaceRegenerating;
+    s.averageNestedPressures = AverageNestedPressures;
     s.computeFroudeAndDepth = ComputeFroudeAndDepth;
     s.capBlockPressure = CapBlockPressure;
     s.reference = UpdateSurfaceReference;

@@ -216,11 +216,12 @@ TEST_F(SimpleSources, SourcesOfLaterWorkAreRefusedByTheirDataSets)
     const struct { const char* what; int equation; void (*set)(); const char* message; } cases[] = {
         {"F 316 1 with one process: no neighbours", 1, [] { InterfacePressureCoupling = 1; }, nullptr},
         {"F 316 2 with one process: no neighbours", 2, [] { InterfacePressureCoupling = 2; }, nullptr},
-        {"nest links", 3, [] { NoNestLinks = 4; }, "the connection sources of 4 nest links (AddConnectionSources)"},
         {"F 52 on V: wind stress", 2, [] { Wind[0] = 3.5; }, nullptr},
         {"F 67 without F 40: no density-gradient source", 3, [] { TemperatureComponent = 1; }, nullptr},
         {"F 51: Coriolis sources", 1, [] { CoriolisFlag = 1; }, nullptr},
         {"F 18 on W: sediment buoyancy", 3, [] { SedimentBuoyancyFactor = 0.5; }, nullptr},
+        {"F 52 on W: no wind stress", 3, [] { Wind[0] = 3.5; }, nullptr},
+        {"F 18 on U: no sediment buoyancy", 1, [] { SedimentBuoyancyFactor = 0.5; }, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -27,6 +27,7 @@
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
+#include "physics/connection_sources.h"
 #include "physics/unit_box_fixture.h"
 #include "solver/equation_system.h"
 #include "solver/surface_fluxes.h"
@@ -213,8 +214,9 @@ protected:
     }
 
     // One momentum step and one p' assembly with F 206 `threads` on an nx x ny x nz box whose bed
-    // cells are flat for F 327; `options` runs before the store is sized.
-    std::vector<double> Assemble(int threads, const std::function<void()>& options, int nx, int ny, int nz)
+    // cells are flat for F 327; `options` runs before the store is sized, `grid` before the step.
+    std::vector<double> Assemble(int threads, const std::function<void()>& options, int nx, int ny, int nz,
+                                 const std::function<void()>& grid = [] {})
     {
         ResetStore();
         options();
@@ -236,6 +238,7 @@ protected:
             if (NoComponents > 0) Ccomp[0][c] = 5.0 + c;          // water temperature, degrees
         }
         for (int b = 1; b <= NoBedCells; ++b) Barea[b] = b % 2 ? 2.0 : 1.0;   // steep-bed cells
+        grid();
         NumThreads = threads;
         ThreadSwitches[8] = 1;
         omp_set_num_threads(std::max(threads, 1));
@@ -247,6 +250,11 @@ protected:
         ComputeSurfaceFluxes(1, NoSurfaces);
         SetPressureCorrectionCoefficients();
         AssemblePressureCorrectionDiagonal();
+        if (NoNestLinks > 0) {
+            Equation = 4;
+            AddConnectionSources();
+            keep(Csource);
+        }
         keep(Cap);
         omp_set_num_threads(threads_);
         return out;
@@ -259,31 +267,60 @@ TEST_F(ThreadedAssembly, OptionsAreAssembledAlikeWithAndWithoutThreads)
 {
     const auto none = [] {};
     const auto transient = [] { TimeStep = 1.0; };
+    // bottom cells of the first column line face the two lowest cells of the next column through
+    // lists; one nest link feeds the first bottom cell from four donors of the box (block 1 nested)
+    const auto lists = [] {
+        for (int c = 1; c <= NoCells; ++c)
+            if (Ccellb[c] == 0 && Ccellw[c] == 0 && Ccelle[c] > 0) CnoE[c] = 2, CnbListE[c][0] = Ccelle[c];
+    };
+    const auto link = [] {
+        NoNestLinks = 1;
+        BlockRecords[1].nestLevel = 1;
+        NestLinkSurface[1] = Csurfw[1], NestLinkCell[1] = 1, NestLinkBlock[1] = 1;
+        for (int m = 0; m < 4; ++m) NestLinkDonors[1][m] = 2 + m, NestLinkDirections[1][m][0] = -1.0;
+    };
+    // the upper half of the cells a nested block whose cells have the lower half as parents
+    const auto nested = [] {
+        NoBlocks = 2;
+        const int half = NoCells / 2;
+        BlockRecords[1].lastCell = half;
+        BlockRecords[2] = BlockRecords[1];
+        BlockRecords[2].firstCell = half + 1, BlockRecords[2].lastCell = NoCells, BlockRecords[2].nestLevel = 1;
+        for (int c = half + 1; c <= NoCells; ++c) Cparent[c] = c - half, Volume[c] = 0.5;
+    };
     const struct {
         const char* name;
-        std::function<void()> base, options;
+        std::function<void()> base, options, grid;
         int nx, ny, nz;
     } cases[] = {
-        {"F 96 1 extra diagonal", none, [] { ExtraDiagonalFlag = 1; }, 3, 2, 3},
-        {"F 235 11 corner cells", none, [] { CornerCellMode = 11; }, 3, 2, 3},
-        {"F 291 2 steep-bed cells", none, [] { SteepBedDiagonal = 2; }, 3, 2, 3},
-        {"F 74 1 time term after the relaxation", transient, [] { TimeStep = 1.0, TransientTermOrder = 1; }, 3, 2, 3},
-        {"F 327 1 column-averaged CinvAp", none, [] { ColumnAveragedInvAp = 1; }, 3, 2, 3},
-        {"F 316 4 extra p' diagonal", none, [] { InterfacePressureCoupling = 4; }, 3, 2, 3},
-        {"F 104 isolated-cell diagonal", none, [] { IsolatedCellDiagonal = 3; }, 3, 1, 1},
-        {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
+        {"F 137 cells with several neighbours", none, [] { MultiNeighbourCells = 1; }, lists, 3, 2, 3},
+        {"nest links", none, none, link, 3, 2, 3},
+        {"K 6 1 second-order upwind U", none, [] { ConvectionScheme[1] = 1; },
+         [] { ComputeSurfaceFluxes(1, NoSurfaces); }, 3, 2, 3},
+        {"F 261 3 restriction to the parents", none, [] { NestingOption = 3; }, nested, 3, 2, 3},
+        {"F 261 16 defect to the parents", none, [] { NestingOption = 16; }, nested, 3, 2, 3},
+        {"F 261 11 defect to the parents", none, [] { NestingOption = 11; }, nested, 3, 2, 3},
+        {"F 96 1 extra diagonal", none, [] { ExtraDiagonalFlag = 1; }, none, 3, 2, 3},
+        {"F 235 11 corner cells", none, [] { CornerCellMode = 11; }, none, 3, 2, 3},
+        {"F 291 2 steep-bed cells", none, [] { SteepBedDiagonal = 2; }, none, 3, 2, 3},
+        {"F 74 1 time term after the relaxation", transient, [] { TimeStep = 1.0, TransientTermOrder = 1; }, none,
          3, 2, 3},
-        {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, 3, 2, 3},
-        {"F 52 wind stress", none, [] { Wind[0] = 8.0, Wind[1] = 0.6, Wind[2] = 0.8; }, 3, 2, 3},
+        {"F 327 1 column-averaged CinvAp", none, [] { ColumnAveragedInvAp = 1; }, none, 3, 2, 3},
+        {"F 316 4 extra p' diagonal", none, [] { InterfacePressureCoupling = 4; }, none, 3, 2, 3},
+        {"F 104 isolated-cell diagonal", none, [] { IsolatedCellDiagonal = 3; }, none, 3, 1, 1},
+        {"F 75 1 temperature buoyancy", [] { NoComponents = 1; }, [] { NoComponents = 1, TemperatureBuoyancy = 1; },
+         none, 3, 2, 3},
+        {"F 236 1 porous block", none, [] { PorousBlockMode = 1, PorousBlockViscosity = 0.5; }, none, 3, 2, 3},
+        {"F 52 wind stress", none, [] { Wind[0] = 8.0, Wind[1] = 0.6, Wind[2] = 0.8; }, none, 3, 2, 3},
         {"F 67 1 F 40 1 density gradient", [] { NoComponents = 1; },
-         [] { NoComponents = 1, TemperatureComponent = 1, DensityDampingFactor = 1.0; }, 3, 2, 3},
+         [] { NoComponents = 1, TemperatureComponent = 1, DensityDampingFactor = 1.0; }, none, 3, 2, 3},
         {"F 80 Coriolis with an implicit share", none,
-         [] { CoriolisFlag = 1, CoriolisParameter = 1e-4, CoriolisImplicitFactor = 0.5; }, 3, 2, 3},
+         [] { CoriolisFlag = 1, CoriolisParameter = 1e-4, CoriolisImplicitFactor = 0.5; }, none, 3, 2, 3},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::vector<double> one = Assemble(0, k.options, k.nx, k.ny, k.nz);
-        const std::vector<double> four = Assemble(4, k.options, k.nx, k.ny, k.nz);
+        const std::vector<double> one = Assemble(0, k.options, k.nx, k.ny, k.nz, k.grid);
+        const std::vector<double> four = Assemble(4, k.options, k.nx, k.ny, k.nz, k.grid);
         EXPECT_TRUE(one == four);
         EXPECT_FALSE(four == Assemble(4, k.base, k.nx, k.ny, k.nz)) << "the option changes nothing here";
     }

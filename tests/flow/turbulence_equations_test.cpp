@@ -139,3 +139,29 @@ TEST_F(TurbulenceEquations, WindImposesKAndEpsilonInTheTopCell)
 }
 
 }  // namespace
+// A 2 x 1 x 2 box whose west column (cells 1, 2) faces the east column (3, 4) through lists from
+// cell 1: the k system counts the list coefficients in Cap, so Cap alpha less all neighbour
+// coefficients (the sources and wall terms) is the same as without lists; F 261 3 restricts k.
+TEST_F(TurbulenceEquations, ListCoefficientsEnterTheCentralCoefficientOfK)
+{
+    const auto sourcePart = [this](bool lists) {
+        ResetStore();
+        MultiNeighbourCells = lists ? 1 : 0;
+        NestingOption = 3;
+        Allocate();
+        WallMode = 1;
+        Build(2, 1, 2);
+        for (int c = 1; c <= NoCells; ++c) Ck[c] = 0.01 * c, Ceps[c] = 0.001, Cv[c] = 0.1 * c;
+        if (lists) CnoE[1] = 2, CnbListE[1][0] = Ccelle[1];
+        EXPECT_FALSE(ExitCodeOf([] { SolveTurbulenceEquation(5, TurbulenceCaller::Modular); })) << Log();
+        double neighbours = Cae[1] + Caw[1] + Can[1] + Cas[1] + Cat[1] + Cab[1];
+        if (lists) {
+            EXPECT_EQ(0.0, Cae[1]);
+            EXPECT_GT(CaeList[1][0], 0.0);
+            neighbours += CaeList[1][0] + CaeList[1][1];
+        }
+        return Cap[1] * WorkingRelaxation[5] - neighbours;
+    };
+    const double plain = sourcePart(false);
+    EXPECT_NEAR(plain, sourcePart(true), 1e-9 * std::fabs(plain));
+}

@@ -141,7 +141,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
          "time step, and the run is steady (F 33 time step 1e-20); give a time step in F 33 or F 322 0\n"},
         {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }, 1,
          "Error: F 116 9 (depth-averaged surface levels, surface2DLL) is not available in this build\n"},
-        {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; }, 1,
+        {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; SurfaceSteps.averageNestedPressures = nullptr; }, 1,
          "Error: F 238 4 (nested-block pressures, AverageNestedPressures) is not available in this build\n"},
         {"F 36 13", [] { FreeSurfaceMethod = 13; Steps.surfaceTfs = nullptr; }, 1,
          "Error: F 36 13 (transient free surface, surface_tfs) is not available in this build\n"},
@@ -162,6 +162,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         EXPECT_EQ(-1000 - k.code, Solve());
         EXPECT_EQ(k.message, Log());
         EXPECT_EQ(0, Script.metrics);
+        SurfaceSteps = BuiltInSurfaceSteps();
     }
 
     // The node rule, the uniform shift, the column methods and the regenerating update are built:

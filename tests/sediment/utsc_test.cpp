@@ -106,7 +106,7 @@ TEST_F(MorphologyLoop, EntryChecksInOrderWithTheirLinesAndStatus)
          "Error: F 170 2 (SolveFlowCoupled, task S) is not available in this build\n"},
         {"F 255 0 with a flow", [] { Hydrostatic = 0; GridUpdateMethod = 0; SedimentServices.updateBedGridPoints = nullptr; }, 1,
          "Error: F 255 0 (UpdateBedGridPoints, task S) is not available in this build\n"},
-        {"F 261 12", [] { NestingOption = 12; }, 1,
+        {"F 261 12", [] { NestingOption = 12; SedimentServices.restrictNestedSolution = nullptr; }, 1,
          "Error: F 261 12 (RestrictNestedSolution, task S) is not available in this build\n"},
         {"F 78 3", [] { SlopeTransportMode = 3; SedimentServices.applyTransverseSlopeTransport = nullptr; }, 1,
          "Error: F 78 3 (ApplyTransverseSlopeTransport, task S) is not available in this build\n"},

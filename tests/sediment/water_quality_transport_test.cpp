@@ -193,8 +193,10 @@ TEST_F(WaterQualityTransport, TaskCWithNestLinksNeedsTheConnectionSources)
 {
     Box(2, 1, 1, 1);
     NoNestLinks = 1;
+    Steps.addConnectionSources = nullptr;
     EXPECT_EQ(1, ExitCodeOf([] { RunTask(1); }));
     EXPECT_TRUE(EndsWith(Log(), "Error: the flow step AddConnectionSources is not available in this build\n")) << Log();
+    Steps = BuiltInFlowSteps();
 }
 
 // A transient task C with O events creates timeo empty (rank 0), also without components; one

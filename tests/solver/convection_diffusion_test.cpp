@@ -1,7 +1,7 @@
 // Convection-diffusion coefficients of single faces by hand on boxes of unit cells: the face
 // diffusion, the power law on horizontal faces against full diffusion on side faces, boundary
 // faces, the F 61 scaling, second-order upwind on a stretched chain, the stratification damping,
-// the extra exchange of F 176, the refused schemes, and the regular-orientation power law
+// the extra exchange of F 176, the refused second-order scheme without its arrays, and the regular-orientation power law
 // coefficient1 against the general one.
 #include <gtest/gtest.h>
 
@@ -256,17 +256,9 @@ TEST_F(DiscretisationCoefficients, ExtraExchangeOfTheModesOfF176)
     EXPECT_NEAR(plain, Cae[2], 1e-12);
 }
 
-TEST_F(DiscretisationCoefficients, RefusesTheSchemesNotInThisBuild)
+TEST_F(DiscretisationCoefficients, RefusesSecondOrderWithoutSecondNeighbourArrays)
 {
     Box(2, 1, 1);
-    MultiNeighbourCells = 1;
-    EXPECT_EQ(1, ExitCodeOf([] { Assemble(); }));
-    EXPECT_NE(std::string::npos, Log().find("F 137")) << Log();
-    MultiNeighbourCells = 0;
-    ConvectionScheme[1] = 1;
-    EXPECT_EQ(1, ExitCodeOf([] { Assemble(); }));
-    EXPECT_NE(std::string::npos, Log().find("K 6 first value 1")) << Log();
-    ConvectionScheme[1] = 0;
     ConvectionScheme[5] = 1;                             // no second-neighbour arrays in this store
     Equation = 5;
     EXPECT_EQ(1, ExitCodeOf([] { Assemble(); }));
