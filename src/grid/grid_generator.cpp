@@ -42,7 +42,7 @@ bool UnevenColumnAlgorithm()
 // The values whose flat blocks are laid in `levels` cells of equal height.
 bool LaysFlatBlocks()
 {
-    for (const int v : {0, 1, 2, 7, 30, 31, 32, 37})
+    for (const int v : {0, 1, 2, 7, 10, 12, 30, 31, 32, 37})
         if (GridAlgorithm == v) return true;
     return false;
 }
@@ -70,6 +70,7 @@ bool FitsMinimumDepth()
 void RefuseStepsNotInThisBuild()
 {
     if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
+        GridAlgorithm != 10 && GridAlgorithm != 12 &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
@@ -194,6 +195,8 @@ void GenerateCells()
     case 6: case 36: GenerateBedFollowingGrid(); break;
     case 7: case 37: GenerateSteepSlopeGrid(); break;
     case 9: GenerateJumpLineGrid(); break;
+    case 10: GenerateShorelineFittedGrid(); break;
+    case 12: GenerateShallowCutGrid(); break;
     default:
         if (UnevenColumnAlgorithm()) GenerateUnevenColumnGrid();
         break;

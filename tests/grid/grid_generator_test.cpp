@@ -107,8 +107,10 @@ TEST_F(GridGenerator, AlgorithmValueDecidesWhetherCellsAreBuilt)
 TEST_F(GridGenerator, RefusesWhatThisBuildCannotGenerate)
 {
     const struct { const char* control; int levels; int i2; const char* message; } cases[] = {
-        {"F 64 10\n", 4, 9, "the grid algorithm of F 64 = 10 is not available"},
-        {"F 64 12\n", 4, 9, "F 64 = 12"},
+        {"F 64 14\n", 4, 9, "the grid algorithm of F 64 = 14 is not available"},
+        {"F 64 15\n", 4, 9, "F 64 = 15"},
+        {"F 64 12\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 12"},
+        {"F 64 10\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"F 64 2\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 2"},
         {"F 64 100\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 100"},
         {"F 64 13\nF 102 2\n", 4, 9, "F 102 = 2 with F 64 = 13"},
