@@ -52,13 +52,6 @@ bool BuildsNothing()
            InRange(GridAlgorithm, 39, 99);
 }
 
-// F 64 values whose grids the post-processing fits to a minimum depth when F 102 asks for it.
-bool FitsMinimumDepth()
-{
-    return InRange(GridAlgorithm, 2, 4) || InRange(GridAlgorithm, 11, 13) || InRange(GridAlgorithm, 30, 40) ||
-           GridAlgorithm >= 100;
-}
-
 [[noreturn]] void RefuseStep(const char* format, int a, int b = 0)
 {
     char what[160];
@@ -76,9 +69,6 @@ void RefuseStepsNotInThisBuild()
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
     if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);
-    if (FitsMinimumDepth() && MinimumDepthMode >= 1)
-        RefuseStep("the minimum-depth and shoreline fitting of F 102 = %d with F 64 = %d", MinimumDepthMode,
-                   GridAlgorithm);
     if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
     if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
     if (Hydrostatic == 1 || Hydrostatic >= 3) RefuseStep("the column block of F 68 = %d", Hydrostatic);
@@ -182,6 +172,16 @@ void ClosingReport()
     AppendToLog("End of Unstructure, Iter = %d, NoCells = %d\n", Iter, NoCells);
     AppendToLog("Number of antlin points: %d, NoPoints: %d\n", n, NoPoints);
 }
+
+}  // namespace
+
+bool FitsMinimumDepth()
+{
+    return InRange(GridAlgorithm, 2, 4) || InRange(GridAlgorithm, 11, 13) || InRange(GridAlgorithm, 30, 40) ||
+           GridAlgorithm >= 100;
+}
+
+namespace {
 
 // The generator of F 64; the other values that pass the refusal build no cell.
 void GenerateCells()

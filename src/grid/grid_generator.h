@@ -8,6 +8,9 @@
 // array allocation failed. A full array ends the process after its report.
 int Unstructure();
 
+// F 64 values whose grids the post-processing fits to a minimum depth when F 102 asks for it.
+bool FitsMinimumDepth();
+
 // Horizontal area m_armap of every column of the grid blocks (mgLevel 0), and the bed levels of
 // its corner nodes into plane 0 of NodePlanes; a column of area below 1e-20 gets area 0 only.
 void ComputeColumnAreasAndBedLevels();
