@@ -33,7 +33,7 @@ std::string CrossSlopedUnstruc(const std::string& unstruc)
 
 TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
 {
-    for (const char* algorithm : {"2", "6", "8", "9"}) {
+    for (const char* algorithm : {"2", "6", "8", "9", "10", "12"}) {
         SCOPED_TRACE(algorithm);
         auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UY"}, {"", std::string("F 64 ") + algorithm}});
         const std::string sloped = CrossSlopedUnstruc(files["unstruc"]);
@@ -44,6 +44,16 @@ TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
         const std::string log = run.File("boogie.mpi1");
         EXPECT_TRUE(Contains(log, std::string("Generating grid with F 64 ") + algorithm + " algorithm\n")) << log;
     }
+}
+
+// Family 12 with the minimum-depth and shoreline fitting of F 102 1 over the cross-sloped bed.
+TEST(LayerAlgorithmRun, FitsTheShorelineOfTheShallowCutGrid)
+{
+    auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UY"}, {"", "F 64 12\nF 102 1"}});
+    files["unstruc"] = CrossSlopedUnstruc(files["unstruc"]);
+    const FlumoRun run = RunFlumo(files);
+    EXPECT_EQ(0, run.status) << run.errors;
+    EXPECT_TRUE(Contains(run.File("boogie.mpi1"), "Generating grid with F 64 12 algorithm\n"));
 }
 
 // Two processes regenerate their copies of the channel (F 308, F 64 8, F 209, F 319 2), each
