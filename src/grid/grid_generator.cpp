@@ -63,7 +63,7 @@ bool BuildsNothing()
 void RefuseStepsNotInThisBuild()
 {
     if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
-        GridAlgorithm != 10 && GridAlgorithm != 12 &&
+        !InRange(GridAlgorithm, 10, 15) &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
@@ -197,6 +197,10 @@ void GenerateCells()
     case 9: GenerateJumpLineGrid(); break;
     case 10: GenerateShorelineFittedGrid(); break;
     case 12: GenerateShallowCutGrid(); break;
+    case 14: GeneratePointFirstGrid(); break;
+    case 15:
+        if (NoBlocks >= 1) GenerateSteepMarkedPointFirstGrid();
+        break;
     default:
         if (UnevenColumnAlgorithm()) GenerateUnevenColumnGrid();
         break;

@@ -24,3 +24,8 @@ void GenerateJumpLineGrid();
 void GenerateShorelineFittedGrid();
 // F 64 12: as 10 with the F 94 thresholds, no corner shift, and nearly dry one-cell columns not linked.
 void GenerateShallowCutGrid();
+// F 64 14: point stacks at the nodes and cells written from them; steep columns lose cells.
+void GeneratePointFirstGrid();
+// F 64 15: as 14, the reduction kept in SteepColumn, unreduced columns kept above each corner's
+// second point and their lowest cells joined across unequal counts.
+void GenerateSteepMarkedPointFirstGrid();
