@@ -42,7 +42,7 @@ bool UnevenColumnAlgorithm()
 // The values whose flat blocks are laid in `levels` cells of equal height.
 bool LaysFlatBlocks()
 {
-    for (const int v : {0, 1, 2, 7, 30, 31, 32, 37})
+    for (const int v : {0, 1, 2, 7, 10, 12, 30, 31, 32, 37})
         if (GridAlgorithm == v) return true;
     return false;
 }
@@ -50,13 +50,6 @@ bool BuildsNothing()
 {
     return GridAlgorithm < 0 || InRange(GridAlgorithm, 16, 29) || GridAlgorithm == 34 ||
            InRange(GridAlgorithm, 39, 99);
-}
-
-// F 64 values whose grids the post-processing fits to a minimum depth when F 102 asks for it.
-bool FitsMinimumDepth()
-{
-    return InRange(GridAlgorithm, 2, 4) || InRange(GridAlgorithm, 11, 13) || InRange(GridAlgorithm, 30, 40) ||
-           GridAlgorithm >= 100;
 }
 
 [[noreturn]] void RefuseStep(const char* format, int a, int b = 0)
@@ -70,14 +63,12 @@ bool FitsMinimumDepth()
 void RefuseStepsNotInThisBuild()
 {
     if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
+        !InRange(GridAlgorithm, 10, 15) &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
     if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);
-    if (FitsMinimumDepth() && MinimumDepthMode >= 1)
-        RefuseStep("the minimum-depth and shoreline fitting of F 102 = %d with F 64 = %d", MinimumDepthMode,
-                   GridAlgorithm);
     if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
     if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
     if (Hydrostatic == 1 || Hydrostatic >= 3) RefuseStep("the column block of F 68 = %d", Hydrostatic);
@@ -182,6 +173,16 @@ void ClosingReport()
     AppendToLog("Number of antlin points: %d, NoPoints: %d\n", n, NoPoints);
 }
 
+}  // namespace
+
+bool FitsMinimumDepth()
+{
+    return InRange(GridAlgorithm, 2, 4) || InRange(GridAlgorithm, 11, 13) || InRange(GridAlgorithm, 30, 40) ||
+           GridAlgorithm >= 100;
+}
+
+namespace {
+
 // The generator of F 64; the other values that pass the refusal build no cell.
 void GenerateCells()
 {
@@ -194,6 +195,12 @@ void GenerateCells()
     case 6: case 36: GenerateBedFollowingGrid(); break;
     case 7: case 37: GenerateSteepSlopeGrid(); break;
     case 9: GenerateJumpLineGrid(); break;
+    case 10: GenerateShorelineFittedGrid(); break;
+    case 12: GenerateShallowCutGrid(); break;
+    case 14: GeneratePointFirstGrid(); break;
+    case 15:
+        if (NoBlocks >= 1) GenerateSteepMarkedPointFirstGrid();
+        break;
     default:
         if (UnevenColumnAlgorithm()) GenerateUnevenColumnGrid();
         break;

@@ -11,6 +11,8 @@ int Unstructure();
 // True for the F 64 values (0, 30, 1, 31) that set every node's surface level to the top level
 // of its block (G 3 or the flat-block record) at each generation, so a moved surface is laid over.
 bool LaysFixedSurfaceLevels();
+// F 64 values whose grids the post-processing fits to a minimum depth when F 102 asks for it.
+bool FitsMinimumDepth();
 
 // Horizontal area m_armap of every column of the grid blocks (mgLevel 0), and the bed levels of
 // its corner nodes into plane 0 of NodePlanes; a column of area below 1e-20 gets area 0 only.

@@ -19,3 +19,13 @@ void GenerateSteepSlopeGrid();
 void GenerateUnevenColumnGrid();
 // F 64 9: as 8 with exponent 0.6, jump lines of the cell count (F 232) and cells below the bed there.
 void GenerateJumpLineGrid();
+// F 64 10: power-law layers on the generation's reference depth, the dry corners of shoreline
+// columns' lowest cells moved to the waterline (capped by F 89).
+void GenerateShorelineFittedGrid();
+// F 64 12: as 10 with the F 94 thresholds, no corner shift, and nearly dry one-cell columns not linked.
+void GenerateShallowCutGrid();
+// F 64 14: point stacks at the nodes and cells written from them; steep columns lose cells.
+void GeneratePointFirstGrid();
+// F 64 15: as 14, the reduction kept in SteepColumn, unreduced columns kept above each corner's
+// second point and their lowest cells joined across unequal counts.
+void GenerateSteepMarkedPointFirstGrid();

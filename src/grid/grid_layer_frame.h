@@ -155,3 +155,18 @@ void MarkSteepEdge(int ia, int ja, int ib, int jb, double limit);
 
 // Clamps a fraction of the depth: 0 below 1e-10, 1 above 0.99999.
 inline double ClampFraction(double f) { return f < 1e-10 ? 0.0 : (f > 0.99999 ? 1.0 : f); }
+
+// The corner-level rule of the power-law families (F 64 10, 12 and the groundwater block): the
+// share f of the depth below the surface is the level count from the top over (m - 1) + 1e-10
+// corner levels, cut at the first level above the bed except for the lowest cell's bottom; 0 where
+// the bed lies above the surface.
+double PowerLawCornerLevel(int ni, int nj, const ColumnCell& c, bool top);
+
+// The neighbour rule of the power-law families: 0 at the block's edges and beside empty columns,
+// else the joined neighbour of uneven columns.
+void PowerLawNeighbours(const BlockRecord& r, const ColumnCell& c, int nb[7]);
+
+// Moves the dry corners of a column's lowest cell in NewCellRecord along its edges to where the
+// node depth reaches zero, towards wet corners of neighbouring cells (eight edge cases), then the
+// open corners with no cell on either side (moves, or snaps onto the nearer adjacent corner).
+void ShiftShorelineCorners(const ColumnCell& c, const int nb[7]);

@@ -13,6 +13,8 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "grid/column_joins.h"
+#include "grid/grid_generator.h"
+#include "grid/shoreline_fitting.h"
 #include "grid/grid_work_maps.h"
 
 namespace {
@@ -161,8 +163,8 @@ void LocateMonitoringCells()
 
 }  // namespace
 
-// The minimum-depth and shoreline passes (F 102), the groundwater block (F 236, F 262) and the
-// column blocks (F 68, F 311) are refused by Unstructure before generation in this build.
+// The groundwater block (F 236, F 262) and the column blocks (F 68, F 311) are refused by
+// Unstructure before generation in this build.
 void PostProcessGrid()
 {
     FillBottomNeighbourMaps();
@@ -177,6 +179,10 @@ void PostProcessGrid()
     NumberBedCells();
     ColumnLevels[0][0][1] = 0.0;
     ColumnLevels[0][0][NoLevels] = 0.0;
+    if (FitsMinimumDepth() && Cbedcell && MinimumDepthMode >= 1) {
+        AdjustMinimumDepth();
+        if (CornerCellMode < 30) FitShorelineCorners();
+    }
 
     NoCellsBase = NoCells;
     NoBlocksBase = NoBlocks;

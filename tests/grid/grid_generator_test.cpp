@@ -107,14 +107,9 @@ TEST_F(GridGenerator, AlgorithmValueDecidesWhetherCellsAreBuilt)
 TEST_F(GridGenerator, RefusesWhatThisBuildCannotGenerate)
 {
     const struct { const char* control; int levels; int i2; const char* message; } cases[] = {
-        {"F 64 10\n", 4, 9, "the grid algorithm of F 64 = 10 is not available"},
-        {"F 64 12\n", 4, 9, "F 64 = 12"},
-        {"F 64 2\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 2"},
-        {"F 64 100\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 100"},
-        {"F 64 13\nF 102 2\n", 4, 9, "F 102 = 2 with F 64 = 13"},
+        {"F 64 10\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"F 137 1\n", 4, 9, "F 137 = 1"},
         {"F 68 1\n", 4, 9, "the column block of F 68 = 1"},
-        {"F 64 30\nF 102 1\n", 4, 9, "F 102 = 1 with F 64 = 30"},
         {"", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 11, 9, "block 1 is not layered and has 11 levels, accepted 1 to 10"},
         {"F 64 37\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},

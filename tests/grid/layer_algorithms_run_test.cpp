@@ -2,6 +2,7 @@
 // alone and as two blocks of two processes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,8 +12,11 @@
 
 namespace {
 
-// The example's unstruc with the bed of every node at 0.06 y (0 to 0.6 m across the 10 m width).
-std::string CrossSlopedUnstruc(const std::string& unstruc)
+double CrossSlope(double y) { return 0.06 * y; }
+
+// The example's unstruc with the bed of every node at bed(y), by default 0.06 y (0 to 0.6 m across
+// the 10 m width).
+std::string CrossSlopedUnstruc(const std::string& unstruc, double (*bed)(double) = CrossSlope)
 {
     static const std::regex node(R"(^(\d+) (\S+) (\S+) (\S+) (\S+) ?$)");
     std::istringstream in(unstruc);
@@ -21,7 +25,7 @@ std::string CrossSlopedUnstruc(const std::string& unstruc)
         std::smatch m;
         if (std::regex_match(line, m, node)) {
             const double y = std::stod(m[5]);
-            line = m[1].str() + " " + std::to_string(0.06 * y) + " " + m[3].str() + " " + m[4].str() + " " +
+            line = m[1].str() + " " + std::to_string(bed(y)) + " " + m[3].str() + " " + m[4].str() + " " +
                    m[5].str() + " ";
         }
         out += line + "\n";
@@ -33,7 +37,7 @@ std::string CrossSlopedUnstruc(const std::string& unstruc)
 
 TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
 {
-    for (const char* algorithm : {"2", "6", "8", "9"}) {
+    for (const char* algorithm : {"2", "6", "8", "9", "10", "12"}) {
         SCOPED_TRACE(algorithm);
         auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UY"}, {"", std::string("F 64 ") + algorithm}});
         const std::string sloped = CrossSlopedUnstruc(files["unstruc"]);
@@ -44,6 +48,18 @@ TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
         const std::string log = run.File("boogie.mpi1");
         EXPECT_TRUE(Contains(log, std::string("Generating grid with F 64 ") + algorithm + " algorithm\n")) << log;
     }
+}
+
+// Family 12 with the minimum-depth and shoreline fitting of F 102 1 over banks that slope from
+// 0.3 m in the middle to 1.5 m, above the 1 m surface, at the side walls. Task U generates the
+// version-4 grid and runs metric on it, which ends the run on a cell of zero volume; Y regenerates.
+TEST(LayerAlgorithmRun, FitsTheShorelineOfTheShallowCutGrid)
+{
+    auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UY"}, {"", "F 64 12\nF 102 1"}});
+    files["unstruc"] = CrossSlopedUnstruc(files["unstruc"], [](double y) { return 0.3 * std::abs(y - 5.0); });
+    const FlumoRun run = RunFlumo(files);
+    EXPECT_EQ(0, run.status) << run.errors;
+    EXPECT_TRUE(Contains(run.File("boogie.mpi1"), "Generating grid with F 64 12 algorithm\n"));
 }
 
 // Two processes regenerate their copies of the channel (F 308, F 64 8, F 209, F 319 2), each

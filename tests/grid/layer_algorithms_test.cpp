@@ -89,11 +89,11 @@ TEST_F(LayerAlgorithms, SteepColumnsLoseCellsByTheirDepthDifference)
     }
 }
 
-// Algorithm 1 and the flat-block rule of algorithms 2 and 7: `levels` equal cells from
+// Algorithm 1 and the flat-block rule of algorithms 2, 7, 10 and 12: `levels` equal cells from
 // fileReal2 - fileReal1 to fileReal2 at every corner, whatever the bed; 5 and 6 build none.
 TEST_F(LayerAlgorithms, FlatBlocksTakeTheirLevels)
 {
-    for (const int a : {1, 2, 7, 5, 6}) {
+    for (const int a : {1, 2, 7, 10, 12, 5, 6}) {
         SCOPED_TRACE(a);
         Fresh();
         ReadFor(a, 11);
