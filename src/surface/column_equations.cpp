@@ -129,6 +129,8 @@ double TargetDepth(double fr, double depth0)
     }
 }
 
+}  // namespace
+
 void FixGroup(int group, double level, bool method9)
 {
     if (group < 1 || group >= MaxDischargeGroups) return;
@@ -140,6 +142,8 @@ void FixGroup(int group, double level, bool method9)
         FixColumnValue(c, method9 ? level : level - TopFaceLevel(TopCellAbove(c)));
     }
 }
+
+namespace {
 
 // Method 9: the discharges of the groups as sources of their columns' bottom cells, inflow (type 1)
 // added, outflow (type 0) subtracted.

@@ -33,6 +33,9 @@ void FixReferenceWaterLevel();
 // caller in the run.
 void FixReferenceWaterLevelFromTable();
 
+// The bottom cells of the columns of discharge group `group` held at `level` itself (method9) or
+// at the correction from the top face of their column to `level`.
+void FixGroup(int group, double level, bool method9);
 // Row of cell c held at value v: Cap 1e20, Csource 1e20 v.
 void FixColumnValue(int c, double v);
 // Level of the top face of cell t: Czcenter + Ckdist.

@@ -25,6 +25,7 @@
 #include "solver/surface_fluxes.h"
 #include "surface/boundary_water_levels.h"
 #include "surface/column_quantities.h"
+#include "surface/depth_averaged_levels.h"
 #include "surface/nested_levels.h"
 #include "surface/point_water_levels.h"
 #include "surface/regenerating_update.h"
@@ -41,6 +42,7 @@ SurfaceUpdateSteps BuiltInSurfaceSteps()
     s.averageNestedPressures = AverageNestedPressures;
     s.computeFroudeAndDepth = ComputeFroudeAndDepth;
     s.capBlockPressure = CapBlockPressure;
+    s.surface2DLL = surface2DLL;
     s.reference = UpdateSurfaceReference;
     s.waterLevels = MoveWaterLevels;
     s.setBoundaryWaterLevels = SetBoundaryWaterLevels;

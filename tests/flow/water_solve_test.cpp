@@ -139,7 +139,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         {"F 322 1 in a steady run", [] { FreeSurfaceMethod = 9; SurfaceRegenerateVariant = 1; F322Option1 = 1; }, 1,
          "Error in control: F 322 first value 1 (time term of the water-level equation, F 36 9) divides by the "
          "time step, and the run is steady (F 33 time step 1e-20); give a time step in F 33 or F 322 0\n"},
-        {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }, 1,
+        {"F 116 9", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; SurfaceSteps.surface2DLL = nullptr; }, 1,
          "Error: F 116 9 (depth-averaged surface levels, surface2DLL) is not available in this build\n"},
         {"F 238 4", [] { FreeSurfaceMethod = 3; NestingMode = 4; SurfaceSteps.averageNestedPressures = nullptr; }, 1,
          "Error: F 238 4 (nested-block pressures, AverageNestedPressures) is not available in this build\n"},
@@ -177,6 +177,7 @@ TEST_F(FlowDriver, SettingsOfServicesNotInThisBuildAreRefusedBeforeTheFirstStep)
         {"F 322 1 with F 323 and F 36 2", [] { FreeSurfaceMethod = 2; SurfaceRegenerateVariant = 1; F322Option1 = 1; }},
         {"G 6 with F 36 0", [] { ReferenceCell = 5; }},
         {"F 116 without an update", [] { Surface2DMethod = 3; }},
+        {"F 116 9 with F 36 2", [] { FreeSurfaceMethod = 2; Surface2DMethod = 9; }},
     };
     for (const auto& k : started) {
         SCOPED_TRACE(k.name);
