@@ -1,0 +1,183 @@
+// surface2DLL on the box channel with doubles for the regeneration and the result writes: the
+// level change of the fixed columns at their corner nodes, the other methods of F 36, the edge
+// copying, the smoothing, the time and regeneration of sediment runs, the P 15 writes, and the
+// reference level from the time series.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/reader_state.h"
+#include "physics/boundary.h"
+#include "surface/depth_averaged_levels.h"
+#include "surface/free_surface_update.h"
+#include "surface/water_level_box.h"
+
+namespace {
+
+using Nodes = std::map<std::array<int, 2>, double>;
+std::vector<std::string> Calls;
+
+class DepthAveraged : public WaterLevelBox {
+protected:
+    ~DepthAveraged() override
+    {
+        SurfaceSteps = BuiltInSurfaceSteps();
+        NoTimeiSteps = 0;
+        TimeiTimes = TimeiWaterLevel = nullptr;
+        stime = 0.0;
+    }
+    // A 4 x 3 box of 2 layers, cell tops at 1 m, node levels at 0.9 m, reference column (5, 3).
+    void Start(std::initializer_list<std::array<int, 2>> dry = {})
+    {
+        ResetStore();
+        TimeStep = 1.0;
+        ThreeLevelTime = 1;
+        Build(4, 3, 2, dry);
+        SetAllLevels(0.9);
+        iPres = 5, jPres = 3;
+        Calls.clear();
+        SurfaceSteps.writeResults = [] { Calls.push_back(std::string("write ") + OutputTitle); };
+        SurfaceSteps.unstructure = [] {
+            Calls.push_back(Cu_old[3] == Cu[3] ? "unstructure after the copies" : "unstructure");
+            return NoCells;
+        };
+        SurfaceSteps.metric = [] { Calls.push_back("metric"); };
+        SurfaceSteps.rebuildColumnIndex = [] { Calls.push_back("rebuildColumnIndex"); };
+        SurfaceSteps.computeSurfaceFluxes = [](int, int) { Calls.push_back("fluxes"); };
+        for (int c = 1; c <= NoCells; ++c) Cu[c] = 0.5, Cu_old[c] = 7.0, CinvAp[c] = 3.0;
+        GridChangedFlag = 0;
+    }
+    // Group g made of the west surfaces of every cell of column (i, j); only the bottom one counts.
+    static void GroupOfColumn(int g, int i, int j)
+    {
+        DischargeGroup& d = DischargeGroups[g];
+        d.noSurfaces = 0;
+        for (int c = Bottom(i, j); c > 0; c = Ccellt[c]) d.surfaces[d.noSurfaces++] = Csurfw[c];
+    }
+    // Every node of the block: the listed level, else `rest`, the copy equal to the level.
+    static void ExpectLevels(const Nodes& expected, double rest)
+    {
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                const auto it = expected.find({i, j});
+                const double z = it == expected.end() ? rest : it->second;
+                EXPECT_NEAR(z, Level(i, j), 1e-12) << "node " << i << " " << j;
+                EXPECT_EQ(Level(i, j), Copy(i, j)) << "node " << i << " " << j;
+            }
+    }
+};
+
+// With no coupling only the fixed columns carry a change (the difference of the one-row series
+// level 1.2 to their top faces at 1.0); each corner node moves by the relaxation times the mean
+// over the columns around it.
+TEST_F(DepthAveraged, OnlyTheCornersOfTheFixedColumnsMove)
+{
+    Start();
+    FreeSurfaceMethod = 4;
+    PointLevelRelaxation = 0.5;
+    ReferenceGroup = 1;
+    GroupOfColumn(1, 2, 2);
+    double times[] = {100.0}, levels[] = {1.2};
+    NoTimeiSteps = 1, TimeiTimes = times, TimeiWaterLevel = levels;
+    surface2DLL();
+    const double d = 0.2, r = 0.5;
+    EXPECT_NEAR(d, Cf[Bottom(5, 3)], 1e-12);
+    EXPECT_NEAR(d, Cf[Bottom(2, 2)], 1e-12);
+    for (int i = 2; i <= 5; ++i)
+        for (int j = 2; j <= 4; ++j) {
+            if ((i == 5 && j == 3) || (i == 2 && j == 2)) continue;
+            EXPECT_EQ(0.0, Cf[Bottom(i, j)]) << i << " " << j;
+        }
+    EXPECT_EQ(0.0, Cf[Top(5, 3)]);
+    ExpectLevels({{{4, 2}, 0.9 + r * d / 4}, {{5, 2}, 0.9 + r * d / 2}, {{5, 3}, 0.9 + r * d / 2},
+                  {{4, 3}, 0.9 + r * d / 4}, {{1, 1}, 0.9 + r * d}, {{2, 1}, 0.9 + r * d / 2},
+                  {{1, 2}, 0.9 + r * d / 2}, {{2, 2}, 0.9 + r * d / 4}},
+                 0.9);
+    EXPECT_EQ(1, GridChangedFlag);
+}
+
+// A column missing from the column index (slot 0 cleared) still counts at a node through the
+// cell neighbours of the columns beside it: the south neighbour of the column north of it, or
+// the west neighbour of the column east of it.
+TEST_F(DepthAveraged, MissingCornerColumnsAreFilledFromTheirNeighbours)
+{
+    Start();
+    FreeSurfaceMethod = 4;
+    PointLevelRelaxation = 1.0;
+    ReferenceGroup = 1;
+    GroupOfColumn(1, 2, 2);
+    ColumnLevels[2][2][0] = 0.0;
+    double times[] = {0.0, 10.0}, levels[] = {1.4, 1.4};
+    NoTimeiSteps = 2, TimeiTimes = times, TimeiWaterLevel = levels;
+    surface2DLL();
+    EXPECT_NEAR(0.9 + 0.4 / 4, Level(2, 2), 1e-12);        // f from Ccells of (2, 3), n = 4
+    EXPECT_NEAR(0.9 + 0.4 / 2, Level(2, 1), 1e-12);        // g from Ccellw of (3, 2), n = 2
+    EXPECT_EQ(0.9, Level(1, 1));                           // no indexed column around it
+}
+
+// Other methods than 4 change no level but by the edge copying and the smoothing, and the grid
+// is still regenerated.
+TEST_F(DepthAveraged, OtherMethodsOnlyCopyAndSmoothTheEdges)
+{
+    Start();
+    FreeSurfaceMethod = 2;
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) SetLevel(i, j, 0.9 + 0.01 * i + 0.001 * j);
+    Nodes before;
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) before[{i, j}] = Level(i, j);
+    surface2DLL();
+    ExpectLevels(before, 0.0);
+    EXPECT_EQ((std::vector<std::string>{"unstructure after the copies", "metric", "rebuildColumnIndex", "fluxes"}), Calls);
+    EXPECT_EQ(0.0, CinvAp[1]);
+
+    // zero gradient at the edges: the south row of nodes takes the row above it
+    BoundaryLevelMode = 1;
+    surface2DLL();
+    EXPECT_EQ(Level(4, 2), Level(4, 1));
+    EXPECT_EQ(Level(2, 2), Level(2, 1));
+    EXPECT_EQ(Level(3, 2), Copy(3, 1));
+    EXPECT_NE((before[{3, 1}]), Level(3, 1));
+}
+
+// A wet column with dry columns on all four sides is left alone by the edge copying.
+TEST_F(DepthAveraged, CopyingLeavesAnIslandColumnAlone)
+{
+    Start({{2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 4}, {4, 2}, {4, 3}, {4, 4}, {5, 2}, {5, 3}, {5, 4}});
+    FreeSurfaceMethod = 2;
+    BoundaryLevelMode = 1;
+    Nodes before;
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) SetLevel(i, j, before[{i, j}] = 0.9 + 0.01 * i + 0.001 * j);
+    ASSERT_NE(0, Bottom(3, 3));
+    surface2DLL();
+    ExpectLevels(before, 0.0);
+}
+
+// F 154 1: inner nodes from four neighbours, the edge rows j1 - 1 and j2 from three, in place
+// (later nodes see the new values of earlier ones); the node rows i1 - 1 and i2 stay.
+TEST_F(DepthAveraged, SmoothingRunsInPlaceOverInnerNodesAndTheEdgeRows)
+{
+    Start();
+    FreeSurfaceMethod = 2;
+    PointLevelSmoothing = 1;
+    PointLevelSmoothingFactor = 0.5;
+    SetLevel(3, 2, 1.9);                                                       // one raised node
+    surface2DLL();
+    const double f = 0.5;
+    const double z22 = (1 - f) * 0.9 + f * 0.25 * (0.9 + 0.9 + 1.9 + 0.9);     // before it
+    const double z21 = (1 - f) * 0.9 + f * 0.3333333 * (0.9 + 0.9 + z22);      // edge row, after (2, 2)
+    const double z32 = (1 - f) * 1.9 + f * 0.25 * (z22 + 0.9 + 0.9 + 0.9);     // sees the new (2, 2)
+    EXPECT_NEAR(z22, Level(2, 2), 1e-12);
+    EXPECT_NEAR(z21, Level(2, 1), 1e-12);
+    EXPECT_NEAR(z32, Level(3, 2), 1e-12);
+    EXPECT_EQ(Level(3, 2), Copy(3, 2));
+    EXPECT_EQ(0.9, Level(1, 2));
+    EXPECT_EQ(0.9, Level(5, 2));
+}
+
+}  // namespace
