@@ -180,4 +180,80 @@ TEST_F(DepthAveraged, SmoothingRunsInPlaceOverInnerNodesAndTheEdgeRows)
     EXPECT_EQ(0.9, Level(5, 2));
 }
 
+// Time and regeneration: a sediment run (FlagTSC above 0) keeps its grid and its time and still
+// flags the grid changed; without sediment the time advances with F 36 above 1 only. The P 15
+// writes come before and after the regeneration, and only after iteration P 15.
+TEST_F(DepthAveraged, SedimentRunsKeepGridAndTimeAndP15WritesFrameTheRegeneration)
+{
+    const struct { const char* name; int tsc, method, iter; double time; std::vector<std::string> calls; } cases[] = {
+        {"sediment", 1, 4, 0, 0.0, {}},
+        {"sediment after P 15", 2, 4, 6, 0.0, {"write Written from surface2DLL, before grid update"}},
+        {"F 36 1 without sediment", 0, 1, 0, 0.0, {"unstructure after the copies", "metric", "rebuildColumnIndex", "fluxes"}},
+        {"F 36 4 at P 15", 0, 4, 5, 1.0, {"unstructure after the copies", "metric", "rebuildColumnIndex", "fluxes"}},
+        {"F 36 4 after P 15", 0, 4, 6, 1.0,
+         {"write Written from surface2DLL, before grid update", "unstructure after the copies", "metric",
+          "rebuildColumnIndex", "fluxes", "write Written from surface2DLL, after grid update"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start();
+        FlagTSC = k.tsc;
+        FreeSurfaceMethod = k.method;
+        IntermediateResultsStart = 5;
+        Iter = k.iter;
+        stime = 0.0;
+        surface2DLL();
+        EXPECT_EQ(k.calls, Calls);
+        EXPECT_EQ(k.time, stime);
+        EXPECT_EQ(1, GridChangedFlag);
+        EXPECT_EQ(k.tsc == 0 ? 0.0 : 3.0, CinvAp[1]);
+        EXPECT_EQ(k.tsc == 0 ? 0.5 : 7.0, Cu_old[3]);
+    }
+}
+
+// The reference level: the top face of the reference column without a table; from the table
+// between rows, before the first row (the line through rows 0 and 1), after the last, one row.
+TEST_F(DepthAveraged, ReferenceLevelFromTheTopFaceOrTheTimeSeries)
+{
+    Start();
+    EXPECT_DOUBLE_EQ(1.0, DepthAveragedReferenceLevel(Top(5, 3)));
+    double times[] = {0.0, 10.0, 20.0}, levels[] = {1.0, 2.0, 4.0};
+    NoTimeiSteps = 3, TimeiTimes = times, TimeiWaterLevel = levels;
+    const struct { double time; int rows; double level; } cases[] = {
+        {5.0, 3, 1.5}, {10.0, 3, 2.0}, {15.0, 3, 3.0}, {-5.0, 3, 0.5}, {25.0, 3, 4.0}, {-5.0, 1, 1.0}, {50.0, 1, 1.0},
+    };
+    for (const auto& k : cases) {
+        NoTimeiSteps = k.rows;
+        stime = k.time;
+        EXPECT_NEAR(k.level, DepthAveragedReferenceLevel(Top(5, 3)), 1e-12) << k.time << " s, " << k.rows << " rows";
+    }
+    // the update advances the time before it reads the table: 9 s + 1 s reads row 1
+    NoTimeiSteps = 3;
+    stime = 9.0;
+    FreeSurfaceMethod = 4;
+    PointLevelRelaxation = 1.0;
+    surface2DLL();
+    EXPECT_NEAR(2.0 - 1.0, Cf[Bottom(5, 3)], 1e-12);
+}
+
+// A dry reference column fixes no cell (it would fix entry 0, which every missing corner reads)
+// and leaves every node where it was, the copy of its own node (which touches no wet column)
+// included; the reference group still holds its columns.
+TEST_F(DepthAveraged, DryReferenceColumnFixesNothing)
+{
+    Start({{5, 3}, {5, 4}});
+    FreeSurfaceMethod = 4;
+    PointLevelRelaxation = 1.0;
+    double times[] = {0.0}, levels[] = {1.3};
+    NoTimeiSteps = 1, TimeiTimes = times, TimeiWaterLevel = levels;
+    surface2DLL();
+    EXPECT_EQ(0.0, Cf[0]);
+    EXPECT_EQ(1e-4, Cap[0]);
+    ExpectLevels({}, 0.9);
+    ReferenceGroup = 1;
+    GroupOfColumn(1, 2, 2);
+    surface2DLL();
+    EXPECT_NEAR(0.9 + 0.3, Level(1, 1), 1e-12);
+}
+
 }  // namespace
