@@ -30,6 +30,9 @@
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
+#include "surface/column_equations.h"
+#include "surface/column_quantities.h"
+#include "surface/depth_averaged_levels.h"
 #include "surface/free_surface_update.h"
 #include "surface/regenerating_update.h"
 #include "surface/water_level_methods.h"
@@ -324,6 +327,44 @@ TEST_F(SlopingChannel, StillWaterStaysFlatAndAtRest)
     EXPECT_NEAR(0.5, ZRef, 1e-12);
     EXPECT_LT(worstLevel, 1e-6);
     EXPECT_LT(worstSpeed, 1e-6);
+    EXPECT_NEAR(volume0, FourTimesSurfaceVolume(), 1e-9 * volume0);
+}
+
+int DepthAveragedUpdates = 0;
+
+// The same basin with the depth-averaged surface levels (F 116 1, F 36 4) in place of the node
+// rule: after 50 updates every node lies at the reference level.
+TEST_F(SlopingChannel, StillWaterStaysFlatWithDepthAveragedLevels)
+{
+    constexpr int Cells = 20;
+    Build(Cells, 20.0, 0.5, Bump, false);
+    SurfaceSteps.surface2DLL = [] {
+        ++DepthAveragedUpdates;
+        surface2DLL();
+    };
+    TurbulenceScaleMode = 2;
+    MomentumResidualNorm = ContinuityResidualNorm = 1.0;
+    FreeSurfaceMethod = 4;
+    Surface2DMethod = 1;
+    ReferenceCell = TopCell(Cells, 2);
+    iPres = Cells + 1, jPres = 3;
+    SurfaceUpdateInterval = 1;
+    iterGlobalMax = 50;
+    DepthAveragedUpdates = 0;
+    const double volume0 = FourTimesSurfaceVolume();
+    const double reference = TopFaceLevel(TopCellOfColumn(iPres, jPres));
+    WaterSolve();
+    while (DepthAveragedUpdates < 50) UpdateFreeSurface();
+    WaterSolve();
+    EXPECT_LE(50, DepthAveragedUpdates);
+    double worstLevel = 0.0, worstSpeed = 0.0;
+    for (int i = 1; i <= Cells + 1; ++i)
+        for (int j = 1; j <= Across + 1; ++j)
+            worstLevel = std::max(worstLevel, std::fabs(ColumnLevels[i][j][NoLevels] - reference));
+    for (int c = 1; c <= NoCells; ++c) worstSpeed = std::max(worstSpeed, std::sqrt(Cu[c] * Cu[c] + Cv[c] * Cv[c] + Cw[c] * Cw[c]));
+    std::printf("still water, F 116 1: largest level departure %.3e m, largest speed %.3e m/s\n", worstLevel, worstSpeed);
+    EXPECT_NEAR(0.5, reference, 1e-12);
+    EXPECT_LT(worstLevel, 1e-6);
     EXPECT_NEAR(volume0, FourTimesSurfaceVolume(), 1e-9 * volume0);
 }
 
