@@ -3,7 +3,8 @@
 // fluxes) on the 200,000-cell channel (500 x 20 columns of 20 cells), built in memory, of one
 // transient surface update (surface_tfs, F 36 16, the regeneration included) and of one
 // regenerating update with method 9 (F 323 1, F 36 9: the conveyance equation swept by
-// SweepBedCells 4, the node levels, the regeneration). Prints seconds per update and the share of
+// SweepBedCells 4, the node levels, the regeneration) and of one depth-averaged surface update
+// (surface2DLL, F 116 1 with F 36 4, the regeneration included). Prints seconds per update and the share of
 // the regeneration, and for method 9 the seconds of the SweepBedCells sweeps.
 // Usage: flumo_bench_surface_update dir (the grid routines log there)
 #include <omp.h>
@@ -23,6 +24,7 @@
 #include "helpers/box_channel.h"
 #include "solver/surface_fluxes.h"
 #include "solver/bed_cell_solver.h"
+#include "surface/depth_averaged_levels.h"
 #include "surface/free_surface_update.h"
 #include "surface/regenerating_update.h"
 #include "surface/transient_surface.h"
@@ -116,5 +118,19 @@ int main(int argc, char** argv)
     }
     std::printf("%-22s %-10d %-8d %-14.4f %.1f %%  (SweepBedCells %.4f s/update)\n", "F 323 1, F 36 9", NoCells,
                 updates, total / updates, 100.0 * Regeneration / total, Sweeps / updates);
+
+    SurfaceRegenerateVariant = 0;
+    Surface2DMethod = 1;
+    FreeSurfaceMethod = 4;
+    iPres = 501, jPres = 11;
+    Regeneration = total = 0.0;
+    for (int n = 0; n < updates; ++n) {
+        Iter = 200 + 10 * n;
+        const double start = omp_get_wtime();
+        surface2DLL();
+        total += omp_get_wtime() - start;
+    }
+    std::printf("%-22s %-10d %-8d %-14.4f %.1f %%\n", "F 116 1 surface2DLL", NoCells, updates, total / updates,
+                100.0 * Regeneration / total);
     return 0;
 }

@@ -35,7 +35,8 @@
 #               200,000-cell channel: seconds per update and the share of the regeneration; and
 #               one surface_tfs call (F 36 16, regeneration included): seconds per call; and one
 #               regenerating update with method 9 (F 323 1, F 36 9) on the same channel: seconds
-#               per update, the share of the regeneration and the seconds of the SweepBedCells sweeps
+#               per update, the share of the regeneration and the seconds of the SweepBedCells sweeps;
+#               and one surface2DLL call (F 116 1, F 36 4, regeneration included): seconds per call
 #   threads     the steady turbulent channel at about 200,000 and 1,000,000 cells with F 206 0, 1,
 #               2, 4, ... up to the processors, BENCH_THREAD_ITERATIONS (10) outer iterations:
 #               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares
