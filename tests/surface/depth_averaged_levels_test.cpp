@@ -7,10 +7,13 @@
 #include <array>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/reader_state.h"
+#include "helpers/fatal.h"
+#include "helpers/text.h"
 #include "physics/boundary.h"
 #include "surface/depth_averaged_levels.h"
 #include "surface/free_surface_update.h"
@@ -254,6 +257,17 @@ TEST_F(DepthAveraged, DryReferenceColumnFixesNothing)
     GroupOfColumn(1, 2, 2);
     surface2DLL();
     EXPECT_NEAR(0.9 + 0.3, Level(1, 1), 1e-12);
+}
+
+// A grid that cannot be regenerated (capacity overflow) ends the run after the generator.
+TEST_F(DepthAveraged, GridThatCannotBeRegeneratedEndsTheRun)
+{
+    Start();
+    SurfaceSteps.unstructure = [] { return -1; };
+    const std::optional<int> code = ExitCodeOf([] { surface2DLL(); });
+    ASSERT_TRUE(code);
+    EXPECT_EQ(1, *code);
+    EXPECT_TRUE(EndsWith(Log(), "Error: the grid could not be regenerated after the surface update\n")) << Log();
 }
 
 }  // namespace
