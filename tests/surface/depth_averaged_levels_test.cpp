@@ -4,6 +4,7 @@
 // reference level from the time series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <map>
@@ -15,6 +16,7 @@
 #include "helpers/fatal.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
+#include "solver/equation_system.h"
 #include "surface/depth_averaged_levels.h"
 #include "surface/free_surface_update.h"
 #include "surface/water_level_box.h"
@@ -34,9 +36,10 @@ protected:
         stime = 0.0;
     }
     // A 4 x 3 box of 2 layers, cell tops at 1 m, node levels at 0.9 m, reference column (5, 3).
-    void Start(std::initializer_list<std::array<int, 2>> dry = {})
+    void Start(std::initializer_list<std::array<int, 2>> dry = {}, void (*settings)() = nullptr)
     {
         ResetStore();
+        if (settings) settings();
         TimeStep = 1.0;
         ThreeLevelTime = 1;
         Build(4, 3, 2, dry);
@@ -268,6 +271,25 @@ TEST_F(DepthAveraged, GridThatCannotBeRegeneratedEndsTheRun)
     ASSERT_TRUE(code);
     EXPECT_EQ(1, *code);
     EXPECT_TRUE(EndsWith(Log(), "Error: the grid could not be regenerated after the surface update\n")) << Log();
+}
+
+// Under a second-order equation the sweeps read the second-neighbour coefficients too: those left
+// by the last flow equation couple no column.
+TEST_F(DepthAveraged, CoefficientsOfAnEarlierEquationCoupleNoColumn)
+{
+    Start({}, [] { ConvectionScheme[1] = 1; });
+    ASSERT_TRUE(Caee && Caww && Cann && Cass && Catt && Cabb);
+    for (double* a : {Caee, Caww, Cann, Cass, Catt, Cabb}) std::fill(a, a + NoCells + 1, 0.3);
+    Equation = 1;
+    FreeSurfaceMethod = 4;
+    double times[] = {0.0}, levels[] = {1.2};
+    NoTimeiSteps = 1, TimeiTimes = times, TimeiWaterLevel = levels;
+    surface2DLL();
+    Equation = 0;
+    EXPECT_NEAR(0.2, Cf[Bottom(5, 3)], 1e-12);
+    for (int i = 2; i <= 5; ++i)
+        for (int j = 2; j <= 4; ++j)
+            if (i != 5 || j != 3) EXPECT_EQ(0.0, Cf[Bottom(i, j)]) << i << " " << j;
 }
 
 }  // namespace
