@@ -289,7 +289,9 @@ TEST_F(DepthAveraged, CoefficientsOfAnEarlierEquationCoupleNoColumn)
     EXPECT_NEAR(0.2, Cf[Bottom(5, 3)], 1e-12);
     for (int i = 2; i <= 5; ++i)
         for (int j = 2; j <= 4; ++j) {
-            if (i != 5 || j != 3) EXPECT_EQ(0.0, Cf[Bottom(i, j)]) << i << " " << j;
+            if (i != 5 || j != 3) {
+                EXPECT_EQ(0.0, Cf[Bottom(i, j)]) << i << " " << j;
+            }
         }
 }
 
