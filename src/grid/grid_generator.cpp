@@ -21,6 +21,7 @@
 #include "grid/grid_postprocess.h"
 #include "grid/grid_work_maps.h"
 #include "grid/koosurf_export.h"
+#include "grid/refined_block.h"
 
 namespace {
 
@@ -68,7 +69,6 @@ void RefuseStepsNotInThisBuild()
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
         RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
-    if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);
     if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
     if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
     if (Hydrostatic == 1 || Hydrostatic >= 3) RefuseStep("the column block of F 68 = %d", Hydrostatic);
@@ -243,6 +243,7 @@ int Unstructure()
     SaveAndClearBottomCells();
     ComputeColumnAreasAndBedLevels();
     if (MinimumDepth < 0) ComputeF94Parameters();
+    if (RefineI1 >= 1) PrepareRefinedBlock();
 
     GenerateCells();
     PostProcessGrid();
