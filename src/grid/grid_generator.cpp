@@ -73,8 +73,13 @@ void RefuseStepsNotInThisBuild()
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
     if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
     if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
-    if (Hydrostatic == 1 || Hydrostatic >= 3) RefuseStep("the column block of F 68 = %d", Hydrostatic);
-    if (ShallowWaterFlag == 1) RefuseStep("the two-dimensional block of F 311 = %d", ShallowWaterFlag);
+}
+
+// The column blocks of the last grid (kind 1, or multigrid levels) hold no columns of their own;
+// they are rebuilt after generation, so the block loops below never meet them.
+void DropAppendedColumnBlocks()
+{
+    while (NoBlocks >= 1 && (BlockRecords[NoBlocks].kind == 1 || BlockRecords[NoBlocks].mgLevel >= 2)) --NoBlocks;
 }
 
 // Every block's columns within 1..maxI x 1..maxJ; a record outside is refused naming the block.
@@ -222,6 +227,7 @@ int Unstructure()
     RefuseStepsNotInThisBuild();
     if (!GridX || !GridY || !ColumnLevels || !NodePlanes || !m_armap || !BlockedColumn || !PrevBottomCellMap)
         FatalExit(1, " Error in grid generation", "Error: grid generation without the structured grid arrays\n");
+    DropAppendedColumnBlocks();
     CheckBlocksInsideGrid(NoGridLinesI, NoGridLinesJ);
     if (LaysFlatBlocks() && !MultiNeighbourGeneration()) CheckFlatBlockLevels();
 

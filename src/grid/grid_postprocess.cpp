@@ -12,6 +12,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "grid/column_blocks.h"
 #include "grid/column_joins.h"
 #include "grid/grid_generator.h"
 #include "grid/shoreline_fitting.h"
@@ -163,8 +164,7 @@ void LocateMonitoringCells()
 
 }  // namespace
 
-// The groundwater block (F 236, F 262) and the column blocks (F 68, F 311) are refused by
-// Unstructure before generation in this build.
+// The groundwater block (F 236, F 262) is refused by Unstructure before generation in this build.
 void PostProcessGrid()
 {
     FillBottomNeighbourMaps();
@@ -188,7 +188,12 @@ void PostProcessGrid()
     NoBlocksBase = NoBlocks;
     NoSurfacesBase = NoSurfaces;
     NoConnectionsBase = NoConnections;
-    if (NoBlocks >= 1 && BlockRecords[NoBlocks].kind == 1) --NoBlocks;   // column block of an earlier grid
+    if (Hydrostatic == 1 || Hydrostatic >= 3)
+        AddHydrostaticColumnBlock();
+    else if (ShallowWaterFlag == 1)
+        AddShallowWaterBlock();
+    else if (NoBlocks >= 1 && BlockRecords[NoBlocks].kind == 1)
+        --NoBlocks;   // column block of an earlier grid
 
     MarkDeadEnds();
     LocateMonitoringCells();
