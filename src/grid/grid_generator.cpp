@@ -71,8 +71,8 @@ void RefuseStepsNotInThisBuild()
         !InRange(GridAlgorithm, 10, 15) &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
-    if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
-    if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && GroundwaterBlockVariant != 0)
+        RefuseStep("the groundwater block variant of F 289 = %d", GroundwaterBlockVariant);
 }
 
 // The column blocks of the last grid (kind 1, or multigrid levels) hold no columns of their own;

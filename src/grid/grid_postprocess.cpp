@@ -14,6 +14,7 @@
 #include "frame/log.h"
 #include "grid/column_blocks.h"
 #include "grid/column_joins.h"
+#include "grid/groundwater_block.h"
 #include "grid/grid_generator.h"
 #include "grid/shoreline_fitting.h"
 #include "grid/grid_work_maps.h"
@@ -164,7 +165,7 @@ void LocateMonitoringCells()
 
 }  // namespace
 
-// The groundwater block (F 236, F 262) is refused by Unstructure before generation in this build.
+// Its variant of F 289 is refused by Unstructure before generation in this build.
 void PostProcessGrid()
 {
     FillBottomNeighbourMaps();
@@ -184,6 +185,7 @@ void PostProcessGrid()
         if (CornerCellMode < 30) FitShorelineCorners();
     }
 
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && NoBlocks >= 1) GenerateGroundwaterBlock(1);
     NoCellsBase = NoCells;
     NoBlocksBase = NoBlocks;
     NoSurfacesBase = NoSurfaces;
