@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "geometry/grid_file_reader.h"
+#include "geometry/metric.h"
 #include "grid/grid_fixture.h"
 #include "grid/grid_generator.h"
 #include "grid/refined_block.h"
@@ -88,6 +89,7 @@ TEST_F(RefinedBlock, AppendsTheFineBlockOverTheCoarseColumns)
     EXPECT_EQ(2, NoBlocks);
     EXPECT_EQ(12, NoConnections);
     EXPECT_GT(BlockRecords[2].lastCell, BlockRecords[2].firstCell);
+    EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
     const int cells = NoCells;
     EXPECT_EQ(1, Unstructure());
     EXPECT_EQ(2, NoBlocks);
