@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "geometry/column_index.h"
 #include "grid/column_blocks.h"
 #include "grid/layer_algorithm_fixture.h"
 
@@ -44,6 +45,13 @@ TEST_F(ColumnBlocks, HydrostaticBlockHasOneCellPerWetColumn)
     EXPECT_EQ(0, Ccelln[c]);                                  // (3, 3) is dry
     EXPECT_EQ(Csurfe[c], Csurfw[Ccelle[c]]);
     ExpectSoundGrid(false);
+    RebuildColumnIndex();
+    for (int j = 2; j <= 4; ++j)
+        for (int i = 2; i <= 6; ++i)
+            if (int(ColumnLevels[i][j][0]) >= 1) {
+                EXPECT_GE(Cbedcell[CellIndexMap[i][j][1]], 1) << i << " " << j;
+                EXPECT_EQ(Cbedcell[int(ColumnLevels[i][j][0])], Cbedcell[CellIndexMap[i][j][1]]) << i << " " << j;
+            }
 
     // a regeneration replaces the old column block rather than adding another
     ASSERT_EQ(1, Unstructure());
