@@ -46,7 +46,7 @@ int AllocateStructuredArrays()
     const bool pressureStatistics = PressureStatisticsMode > 0;
     const bool ok = a.Map(GridX) && a.Map(GridY) && a.Levels(ColumnLevels, std::size_t(NoLevels) + 2) &&
                     a.Map(AttractionSourceI) && a.Map(AttractionSourceJ) &&
-                    a.Planes(NodePlanes, PorousBlockMode > 0 ? 7 : 5) && a.Map(m_armap) && a.Map(GridRoughness) &&
+                    a.Planes(NodePlanes, PorousBlockMode > 0 || GroundwaterMode > 0 ? 7 : 5) && a.Map(m_armap) && a.Map(GridRoughness) &&
                     a.Map(pointbed) && a.Map(BlockedColumn) && a.Map(PrevBottomCellMap) &&
                     (!nesting || a.Levels(NestChildNode, 2)) &&
                     (!pressureStatistics || (a.Map(PresTrendSumP) && a.Map(PresTrendSumNP) && a.Map(PresTrendSumN) &&

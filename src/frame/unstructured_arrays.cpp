@@ -116,7 +116,7 @@ bool SecondNeighbourCoefficients()
 {
     return SecondOrderConvection() || (FreeSurfaceMethod >= 7 && FreeSurfaceMethod <= 10);
 }
-bool FillRatioMethods() { return PorousBlockMode > 0 || BedStabilityMode > 0; }
+bool FillRatioMethods() { return PorousBlockMode > 0 || GroundwaterMode > 0 || BedStabilityMode > 0; }
 bool PerSizeTables() { return NoSizes > 1 || FlagTSC == 3; }
 bool Nesting() { return NestingOption > 0 || NestingMode > 2; }
 

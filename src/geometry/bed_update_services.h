@@ -5,6 +5,7 @@
 // data set.
 #pragma once
 
+#include "grid/column_blocks.h"
 #include "sediment/bank_stability.h"
 #include "sediment/bed_change_grid.h"
 
@@ -16,7 +17,7 @@ struct BedUpdateServices {
     void (*MoveBedMaterial)(int b1, int b2, int b3, int b4, int r3, int r4, double x, int i, int j, int i2,
                             int j2) = ::MoveBedMaterial;
     void (*ComputeBankStability)() = ::ComputeBankStability;
-    void (*RebuildColumnBlock)() = nullptr;     // column blocks (F 152) are not built yet
+    void (*RebuildColumnBlock)() = ::RebuildColumnBlock;
 };
 
 extern BedUpdateServices BedServices;

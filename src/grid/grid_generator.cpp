@@ -21,6 +21,8 @@
 #include "grid/grid_postprocess.h"
 #include "grid/grid_work_maps.h"
 #include "grid/koosurf_export.h"
+#include "grid/multi_neighbour_grid.h"
+#include "grid/refined_block.h"
 
 namespace {
 
@@ -59,20 +61,25 @@ bool BuildsNothing()
     NotAvailableInThisBuild(what);
 }
 
+// F 137 with blocks: the multi-neighbour generator takes over from the F 64 families.
+bool MultiNeighbourGeneration() { return MultiNeighbourCells >= 1 && NoBlocks >= 1; }
+
 // The generation steps that this build does not hold end the run before anything changes.
 void RefuseStepsNotInThisBuild()
 {
-    if (!FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
+    if (!MultiNeighbourGeneration() && !FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
         !InRange(GridAlgorithm, 10, 15) &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
-    if (MultiNeighbourCells >= 1 && NoBlocks >= 1)
-        RefuseStep("the multi-neighbour grid generator of F 137 = %d", MultiNeighbourCells);
-    if (RefineI1 >= 1 && NoBlocks < 9) RefuseStep("the refined block of F 130 (first column %d)", RefineI1);
-    if (PorousBlockMode >= 2) RefuseStep("the groundwater block of F 236 = %d", PorousBlockMode);
-    if (GroundwaterMode >= 1) RefuseStep("the groundwater block of F 262 = %d", GroundwaterMode);
-    if (Hydrostatic == 1 || Hydrostatic >= 3) RefuseStep("the column block of F 68 = %d", Hydrostatic);
-    if (ShallowWaterFlag == 1) RefuseStep("the two-dimensional block of F 311 = %d", ShallowWaterFlag);
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && GroundwaterBlockVariant != 0)
+        RefuseStep("the groundwater block variant of F 289 = %d", GroundwaterBlockVariant);
+}
+
+// The column blocks of the last grid (kind 1, or multigrid levels) hold no columns of their own;
+// they are rebuilt after generation, so the block loops below never meet them.
+void DropAppendedColumnBlocks()
+{
+    while (NoBlocks >= 1 && (BlockRecords[NoBlocks].kind == 1 || BlockRecords[NoBlocks].mgLevel >= 2)) --NoBlocks;
 }
 
 // Every block's columns within 1..maxI x 1..maxJ; a record outside is refused naming the block.
@@ -220,8 +227,9 @@ int Unstructure()
     RefuseStepsNotInThisBuild();
     if (!GridX || !GridY || !ColumnLevels || !NodePlanes || !m_armap || !BlockedColumn || !PrevBottomCellMap)
         FatalExit(1, " Error in grid generation", "Error: grid generation without the structured grid arrays\n");
+    DropAppendedColumnBlocks();
     CheckBlocksInsideGrid(NoGridLinesI, NoGridLinesJ);
-    if (LaysFlatBlocks()) CheckFlatBlockLevels();
+    if (LaysFlatBlocks() && !MultiNeighbourGeneration()) CheckFlatBlockLevels();
 
     if (FileBlockNumber >= 1 && MaxDepthGiven < 0)
         AppendToLog("Error: the F 209 data set has to be used when generating mpi grids\n");
@@ -243,8 +251,12 @@ int Unstructure()
     SaveAndClearBottomCells();
     ComputeColumnAreasAndBedLevels();
     if (MinimumDepth < 0) ComputeF94Parameters();
+    if (RefineI1 >= 1) PrepareRefinedBlock();
 
-    GenerateCells();
+    if (MultiNeighbourGeneration())
+        GenerateMultiNeighbourGrid();
+    else
+        GenerateCells();
     PostProcessGrid();
     ClosingReport();
     return 1;

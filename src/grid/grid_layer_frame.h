@@ -161,6 +161,8 @@ inline double ClampFraction(double f) { return f < 1e-10 ? 0.0 : (f > 0.99999 ? 
 // corner levels, cut at the first level above the bed except for the lowest cell's bottom; 0 where
 // the bed lies above the surface.
 double PowerLawCornerLevel(int ni, int nj, const ColumnCell& c, bool top);
+// The same rule between the level b (in place of the bed) and s (in place of the surface).
+double PowerLawLevelBetween(double b, double s, int ni, int nj, const ColumnCell& c, bool top);
 
 // The neighbour rule of the power-law families: 0 at the block's edges and beside empty columns,
 // else the joined neighbour of uneven columns.

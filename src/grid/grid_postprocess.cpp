@@ -12,7 +12,9 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "grid/column_blocks.h"
 #include "grid/column_joins.h"
+#include "grid/groundwater_block.h"
 #include "grid/grid_generator.h"
 #include "grid/shoreline_fitting.h"
 #include "grid/grid_work_maps.h"
@@ -163,8 +165,7 @@ void LocateMonitoringCells()
 
 }  // namespace
 
-// The groundwater block (F 236, F 262) and the column blocks (F 68, F 311) are refused by
-// Unstructure before generation in this build.
+// Its variant of F 289 is refused by Unstructure before generation in this build.
 void PostProcessGrid()
 {
     FillBottomNeighbourMaps();
@@ -184,11 +185,17 @@ void PostProcessGrid()
         if (CornerCellMode < 30) FitShorelineCorners();
     }
 
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && NoBlocks >= 1) GenerateGroundwaterBlock(1);
     NoCellsBase = NoCells;
     NoBlocksBase = NoBlocks;
     NoSurfacesBase = NoSurfaces;
     NoConnectionsBase = NoConnections;
-    if (NoBlocks >= 1 && BlockRecords[NoBlocks].kind == 1) --NoBlocks;   // column block of an earlier grid
+    if (Hydrostatic == 1 || Hydrostatic >= 3)
+        AddHydrostaticColumnBlock();
+    else if (ShallowWaterFlag == 1)
+        AddShallowWaterBlock();
+    else if (NoBlocks >= 1 && BlockRecords[NoBlocks].kind == 1)
+        --NoBlocks;   // column block of an earlier grid
 
     MarkDeadEnds();
     LocateMonitoringCells();

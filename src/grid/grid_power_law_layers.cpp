@@ -12,7 +12,11 @@
 
 double PowerLawCornerLevel(int ni, int nj, const ColumnCell& c, bool top)
 {
-    const double b = ColumnLevels[ni][nj][1], s = ColumnLevels[ni][nj][NoLevels];
+    return PowerLawLevelBetween(ColumnLevels[ni][nj][1], ColumnLevels[ni][nj][NoLevels], ni, nj, c, top);
+}
+
+double PowerLawLevelBetween(double b, double s, int ni, int nj, const ColumnCell& c, bool top)
+{
     const double d = (NodeLevelCount[ni][nj] - 1) + 1e-10;
     const double t = (top ? NoLevels - c.k : NoLevels + 1 - c.k) / d;
     double f = !top && c.m == 1 ? t : std::min(t, 1.0 - 1.0 / d);

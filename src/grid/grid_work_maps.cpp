@@ -1,5 +1,6 @@
 // Working state of the grid generator and the clearing of its structured work maps.
 #include "grid/grid_work_maps.h"
+#include "grid/refined_block.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -42,4 +43,5 @@ void ResetGridWorkState()
     MaxNestingLevel = GridRegenerated = 0;
     NoConnectingSurfaces = NoConnectingSurfacesBase = 0;
     NoCellsBase = NoBlocksBase = NoSurfacesBase = NoConnectionsBase = 0;
+    RefinedBlockNumber = RefinedConnectionsFirst = 0;
 }

@@ -8,6 +8,7 @@
 #include "common/grid_records.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
+#include "grid/groundwater_block.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
@@ -144,10 +145,12 @@ void SaveOldFlowValues(int first, int last)
     }
 }
 
-void RebuildGridUnderLevels()
+void RebuildGridUnderLevels(bool groundwaterBlock)
 {
     const int before = NoCells;
-    if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)
+    if (groundwaterBlock)
+        GenerateGroundwaterBlock(1);
+    else if (Need(SurfaceSteps.unstructure, "Unstructure")() < 0)
         FatalExit(1, " Error in grid generation", "Error: the grid could not be regenerated after the surface update\n");
     AppendToLog("Regenerating mesh from surface computation, cells: %d %d\n", before, NoCells);
     Need(SurfaceSteps.metric, "metric")();

@@ -33,9 +33,10 @@ SurfaceUpdateSteps BuiltInSurfaceSteps();
 // which the grid transfer of the column index reads.
 void SaveOldFlowValues(int first, int last);
 
-// Unstructure under the moved node levels (its log line written after the generator, whose own
-// lines would otherwise split it), metric, the column index, CinvAp 0 and the surface fluxes.
-void RebuildGridUnderLevels();
+// Unstructure (or the groundwater block) under the moved node levels (its log line written after the generator, whose own
+// lines would otherwise split it), metric, the column index, CinvAp 0 and the surface fluxes. With
+// `groundwaterBlock` only the groundwater block under block 1 is rebuilt in place of Unstructure.
+void RebuildGridUnderLevels(bool groundwaterBlock = false);
 
 // One free-surface update (F 36 0 with a G 6 cell, and 2 to 10).
 void UpdateFreeSurface();

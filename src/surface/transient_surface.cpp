@@ -390,8 +390,7 @@ void RegenerateUnderMovedLevels(int from, int to, bool groundwaterBlock, bool wr
                                 bool multigridAllowed)
 {
     SaveOldFlowValues(from, to);
-    if (groundwaterBlock) NotAvailableInThisBuild("GenerateGroundwaterBlock (the groundwater block of F 236)");
-    RebuildGridUnderLevels();
+    RebuildGridUnderLevels(groundwaterBlock);
     if (writeBeforeMultigrid) WriteIntermediate("Written from surface, after grid update");
     if (multigridAllowed && MultigridMode > 0 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords &&
         BlockRecords[NoBlocks].kind == 0)

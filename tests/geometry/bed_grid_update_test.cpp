@@ -235,7 +235,8 @@ TEST_F(BedGridUpdate, SedimentRoutinesNotInThisBuildAreRefused)
     } cases[] = {
         {[] { BankStabilityMode = 1; BedServices.ComputeBankStability = nullptr; }, UpdateBedGridPoints,
          "(ComputeBankStability) is not available in this build"},
-        {[] { CoarseGridLevels = 1; Iter = 1; }, UpdateBedGridPoints, "(RebuildColumnBlock) is not available"},
+        {[] { CoarseGridLevels = 1; Iter = 1; BedServices.RebuildColumnBlock = nullptr; }, UpdateBedGridPoints,
+         "(RebuildColumnBlock) is not available"},
         {[] { LowerEdgeBed = 1; BedServices.LowerBedAtBlockEdges = nullptr; }, UpdateBedGridPointsAveraged,
          "(LowerBedAtBlockEdges) is not available"},
     };

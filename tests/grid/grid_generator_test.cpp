@@ -108,8 +108,6 @@ TEST_F(GridGenerator, RefusesWhatThisBuildCannotGenerate)
 {
     const struct { const char* control; int levels; int i2; const char* message; } cases[] = {
         {"F 64 10\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
-        {"F 137 1\n", 4, 9, "F 137 = 1"},
-        {"F 68 1\n", 4, 9, "the column block of F 68 = 1"},
         {"", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},
         {"", 11, 9, "block 1 is not layered and has 11 levels, accepted 1 to 10"},
         {"F 64 37\n", 0, 9, "block 1 is not layered and has 0 levels, accepted 1 to 10"},

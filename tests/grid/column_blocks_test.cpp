@@ -1,0 +1,138 @@
+// Column blocks: the hydrostatic block over wet columns, the shallow-water block over every
+// column of block 1, the multigrid column block with its coarse levels, and the full-array stop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/column_index.h"
+#include "grid/column_blocks.h"
+#include "grid/layer_algorithm_fixture.h"
+
+namespace {
+
+class ColumnBlocks : public LayerAlgorithms {
+protected:
+    // A flat 4-level block over 2..i2 x 2..j2 at F 64 0; `dry` columns (i, j) get no cells.
+    static void FlatGridWithDryColumns(int i2, int j2, std::initializer_list<std::pair<int, int>> dry)
+    {
+        AddFlatBlock(2, i2, 2, j2, 4);
+        for (const auto& [i, j] : dry) BlockedColumn[i][j] = 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(ColumnBlocks, HydrostaticBlockHasOneCellPerWetColumn)
+{
+    ReadFor(0, 11, "F 68 1\n");
+    FlatGridWithDryColumns(6, 4, {{2, 2}, {3, 3}, {4, 4}, {6, 2}, {6, 4}});
+    ASSERT_EQ(1, Unstructure());
+    EXPECT_EQ(60, NoCellsBase);                               // the flat block builds blocked columns too
+    EXPECT_EQ(70, NoCells);
+    EXPECT_EQ(61, FirstCell);
+    EXPECT_EQ(70, LastCell);
+    ASSERT_EQ(2, NoBlocks);
+    EXPECT_EQ(1, BlockRecords[2].kind);
+    EXPECT_EQ(61, BlockRecords[2].firstCell);
+    EXPECT_EQ(70, BlockRecords[2].lastCell);
+    // each column cell spans its column, and the column index gives it its own bed cell
+    const int c = CellIndexMap[3][2][1];
+    const int bottom = int(ColumnLevels[3][2][0]);
+    EXPECT_EQ(1, Ckind[c]);
+    EXPECT_DOUBLE_EQ(Pz[Cpoint1[bottom]], Pz[Cpoint1[c]]);
+    EXPECT_DOUBLE_EQ(Pz[Cpoint5[bottom + 3]], Pz[Cpoint5[c]]);
+    EXPECT_EQ(CellIndexMap[4][2][1], Ccelle[c]);
+    EXPECT_EQ(0, Ccelln[c]);                                  // (3, 3) is dry
+    EXPECT_EQ(Csurfe[c], Csurfw[Ccelle[c]]);
+    ExpectSoundGrid(false);
+    RebuildColumnIndex();
+    for (int j = 2; j <= 4; ++j)
+        for (int i = 2; i <= 6; ++i)
+            if (int(ColumnLevels[i][j][0]) >= 1) {
+                EXPECT_GE(Cbedcell[CellIndexMap[i][j][1]], 1) << i << " " << j;
+                EXPECT_EQ(Cbedcell[int(ColumnLevels[i][j][0])], Cbedcell[CellIndexMap[i][j][1]]) << i << " " << j;
+            }
+
+    // a regeneration replaces the old column block rather than adding another
+    ASSERT_EQ(1, Unstructure());
+    EXPECT_EQ(2, NoBlocks);
+    EXPECT_EQ(70, NoCells);
+}
+
+TEST_F(ColumnBlocks, ShallowWaterBlockCoversEveryColumnOfBlockOne)
+{
+    ReadFor(0, 11, "F 311 1\n");
+    FlatGridWithDryColumns(5, 4, {{3, 3}});
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) Node(i, j, 1.0, 3.0);
+    ASSERT_EQ(1, Unstructure());
+    EXPECT_EQ(48 + 12, NoCells);
+    EXPECT_EQ(49, FirstCell);
+    int next = 49;
+    for (int j = 2; j <= 4; ++j)
+        for (int i = 2; i <= 5; ++i, ++next) {
+            EXPECT_EQ(next, int(ColumnLevels[i][j][0]));
+            EXPECT_EQ(1, Ckind[next]);
+        }
+    const int c = int(ColumnLevels[3][3][0]);                // over the dry column too
+    EXPECT_DOUBLE_EQ(1.0, Pz[Cpoint1[c]]);
+    EXPECT_DOUBLE_EQ(ColumnLevels[3][3][NoLevels], Pz[Cpoint7[c]]);
+}
+
+// F 152 4 over 8 x 8 wet columns less one: 63 column cells, 15 on level 3, 3 on level 4, the
+// same numbers at every rebuild.
+TEST_F(ColumnBlocks, MultigridLevelsAgglomerateWetGroups)
+{
+    ASSERT_FALSE(ReadControl("G 1 12 12 11 1\nF 152 4\n").has_value()) << Log();
+    FlatGridWithDryColumns(9, 9, {{9, 9}});
+    ASSERT_EQ(1, Unstructure());
+    const int base = NoCells;
+    ASSERT_EQ(64 * 4, base);                                 // the flat block builds the blocked column too
+    int first[3] = {};
+    for (int rebuild = 0; rebuild < 3; ++rebuild) {
+        SCOPED_TRACE(rebuild);
+        RebuildColumnBlock();
+        ASSERT_EQ(4, NoBlocks);
+        const BlockRecord &l2 = BlockRecords[2], &l3 = BlockRecords[3], &l4 = BlockRecords[4];
+        EXPECT_EQ(2, l2.mgLevel);
+        EXPECT_EQ(63, l2.lastCell - l2.firstCell + 1);
+        EXPECT_EQ(15, l3.lastCell - l3.firstCell + 1);
+        EXPECT_EQ(3, l4.lastCell - l4.firstCell + 1);
+        EXPECT_EQ(base + 1, l2.firstCell);
+        EXPECT_EQ(l4.lastCell, NoCells);
+        if (rebuild == 0) first[0] = l2.firstCell, first[1] = l3.firstCell, first[2] = l4.firstCell;
+        EXPECT_EQ(first[1], l3.firstCell);
+        EXPECT_EQ(first[2], l4.firstCell);
+        EXPECT_EQ(0, CellIndexMap[8][8][2]);                 // the group with the dry column
+        EXPECT_EQ(0, CellIndexMap[6][6][3]);
+    }
+    // links: 3D cell -> column cell -> level 3 -> level 4, corners from the children
+    const int column = CellIndexMap[2][2][1], c3 = CellIndexMap[2][2][2], c4 = CellIndexMap[2][2][3];
+    const int bottom = int(ColumnLevels[2][2][0]);
+    EXPECT_EQ(column, Cmultigrid[bottom][0]);
+    EXPECT_EQ(column, Cmultigrid[bottom + 3][0]);
+    EXPECT_EQ(bottom, Cmultigrid[column][1]);
+    EXPECT_EQ(bottom + 3, Cmultigrid[column][4]);
+    EXPECT_EQ(c3, Cmultigrid[column][0]);
+    EXPECT_EQ(c4, Cmultigrid[c3][0]);
+    EXPECT_EQ(c3, Cmultigrid[c4][1]);
+    EXPECT_EQ(CellIndexMap[2][3][1], Cmultigrid[c3][2]);
+    EXPECT_EQ(CellIndexMap[3][3][1], Cmultigrid[c3][3]);
+    EXPECT_EQ(CellIndexMap[3][2][1], Cmultigrid[c3][4]);
+    EXPECT_EQ(Cpoint3[CellIndexMap[3][3][1]], Cpoint3[c3]);
+    EXPECT_EQ(CellIndexMap[4][2][2], Ccelle[c3]);
+    EXPECT_EQ(Csurfe[c3], Csurfw[Ccelle[c3]]);
+    EXPECT_EQ(2, CgridI[c3]);
+    EXPECT_EQ(CellIndexMap[6][2][3], Ccelle[c4]);
+}
+
+TEST_F(ColumnBlocks, FullArraysLogAndEndTheRun)
+{
+    ReadFor(0, 11, "F 65 65 10000 10000 10 10\nF 68 1\n");
+    FlatGridWithDryColumns(6, 4, {});
+    const auto code = ExitCodeOf([] { Unstructure(); });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(0, *code);
+    EXPECT_NE(std::string::npos,
+              dir.Read("boogie").find("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"));
+}
