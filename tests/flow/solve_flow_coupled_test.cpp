@@ -2,8 +2,16 @@
 // cells: exact for a linear pressure, the one-sided differences of both orders at the ends of a
 // row, and no gradient across a blocked neighbour.
 #include <cmath>
+#include <string>
 
+#include "common/reader_state.h"
+#include "flow/flow_steps.h"
 #include "flow/solve_flow_coupled.h"
+#include "flow/water_solve.h"
+#include "helpers/box_channel.h"
+#include "helpers/fatal.h"
+#include "helpers/text.h"
+#include "physics/boundary.h"
 #include "physics/unit_box_fixture.h"
 
 namespace {
@@ -71,6 +79,97 @@ TEST_F(PressureGradientSources, OneSidedDifferencesAndBlockedNeighbours)
     PressureGradientSourceMode = 0;
     Run();
     EXPECT_NEAR(-2.0, CsourceSize[0][west], 1e-12);
+}
+
+// The coupled driver on a 12 x 2 x 5 box channel (1 m cells across, 0.2 m layers), 100 l/s in
+// through the first cross-section and out through the last, rough bed (F 70 1) under a fixed lid.
+class CoupledChannel : public StoreTest {
+protected:
+    ~CoupledChannel() override
+    {
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        stime = 0.0;
+        NumThreads = 0;
+        SolverType = 0;
+    }
+    int Run(int iterations)
+    {
+        CoupledSolverMode = 1;
+        WallMode = 1;
+        Roughness = 0.02;
+        iterGlobalMax = iterations;
+        for (int g = 1; g <= 2; ++g) {
+            DischargeGroup& d = DischargeGroups[g];
+            d.type = g == 1 ? 1 : 0;
+            d.discharge = 100.0;
+            d.xyno = 2;
+            for (int b = 0; b < 2; ++b) {
+                d.x[b] = g == 1 ? 0.0 : 12.0;
+                d.y[b] = b + 0.5;
+            }
+        }
+        box_ = BoxChannel{.ni = 12, .nj = 2, .nk = 5, .length = 12.0, .width = 2.0, .depth = 1.0};
+        BuildBoxChannel(box_);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        return SolveFlowCoupled();
+    }
+    double FluxInto(int a) const
+    {
+        double sum = 0.0;
+        for (int b = 1; b <= 2; ++b)
+            for (int k = 1; k <= 5; ++k) sum += Fflux[Csurfw[BoxCell(box_, a, b, k)]];
+        return sum;
+    }
+    BoxChannel box_;
+};
+
+// A few iterations, sequential, with threads and with F 164 27: p' is solved, the five rows and
+// p' report their residuals, and the log holds the driver's lines.
+TEST_F(CoupledChannel, SolvesTheRowsAndThePressureCorrection)
+{
+    const struct { int threads, solver; } cases[] = {{0, 0}, {2, 0}, {0, 27}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "F 206 " << k.threads << " F 164 " << k.solver);
+        NumThreads = k.threads;
+        SolverType = k.solver;
+        ASSERT_EQ(0, Run(3));
+        double pres = 0.0;
+        for (int c = 1; c <= NoCells; ++c) pres = std::max(pres, std::fabs(Pres[c]));
+        EXPECT_GT(pres, 0.0);
+        for (int e : {1, 2, 3, 4, 5, 6}) EXPECT_GT(MaxResidual[e], 0.0) << e;
+        const std::string log = Log();
+        EXPECT_TRUE(Contains(log, "Iter: 3, Resid: "));
+        EXPECT_TRUE(Contains(log, "Cont: "));
+        ResetStore();
+    }
+}
+
+TEST_F(CoupledChannel, RefusesMultiNeighbourListsAndCoarseLevels)
+{
+    const struct { void (*set)(); const char* message; } cases[] = {
+        {[] { MultiNeighbourCells = 1; }, "Error: F 170 1 with F 137 1"},
+        {[] { CoarseGridLevels = 2; }, "Error: F 170 1 with F 152 2"}};
+    for (const auto& k : cases) {
+        k.set();
+        CoupledSolverMode = 1;
+        const auto code = ExitCodeOf([] { RefuseCoupledSolverCombinations(); });
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(1, *code);
+        EXPECT_TRUE(Contains(Log(), k.message)) << Log();
+        MultiNeighbourCells = 0;
+        CoarseGridLevels = 0;
+    }
+}
+
+TEST_F(CoupledChannel, Converges)
+{
+    ASSERT_EQ(0, Run(3000));
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Iter << " iterations";
+    std::printf("converged after %d iterations\n", Iter);
+    EXPECT_LT(std::fabs(Cont), 1e-6 * 100.0);
+    for (int a = 2; a <= 12; ++a) EXPECT_NEAR(100.0, FluxInto(a), 0.2) << a;
 }
 
 }  // namespace
