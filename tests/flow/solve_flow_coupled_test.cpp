@@ -93,7 +93,7 @@ protected:
         NumThreads = 0;
         SolverType = 0;
     }
-    int Run(int iterations)
+    int Run(int iterations, void (*settings)() = [] {}, void (*built)() = [] {})
     {
         CoupledSolverMode = 1;
         WallMode = 1;
@@ -109,8 +109,10 @@ protected:
                 d.y[b] = b + 0.5;
             }
         }
+        settings();
         box_ = BoxChannel{.ni = 12, .nj = 2, .nk = 5, .length = 12.0, .width = 2.0, .depth = 1.0};
         BuildBoxChannel(box_);
+        built();
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
         return SolveFlowCoupled();
@@ -161,6 +163,24 @@ TEST_F(CoupledChannel, RefusesMultiNeighbourListsAndCoarseLevels)
         MultiNeighbourCells = 0;
         CoarseGridLevels = 0;
     }
+}
+
+// A residual above F 301 stops the run as diverged; a transient run never stops as converged.
+TEST_F(CoupledChannel, DivergedAndTransientRuns)
+{
+    for (auto built : {+[] { DivergenceLimit = 1e-30; }}) {
+        ASSERT_EQ(0, Run(50, [] {}, built));
+        EXPECT_TRUE(Contains(Log(), "Solution diverged\n"));
+        EXPECT_EQ(1, StopFlag);
+        EXPECT_EQ(1, Iter);
+        ResetStore();
+        StopFlag = 0;
+        dir.Write("boogie.mpi1", "");
+    }
+    ASSERT_EQ(0, Run(5, [] { TimeStep = 100.0; }));
+    EXPECT_FALSE(Contains(Log(), "Solution converged\n"));
+    EXPECT_FALSE(Contains(Log(), "Solution diverged\n"));
+    EXPECT_EQ(5, Iter);
 }
 
 TEST_F(CoupledChannel, Converges)
