@@ -18,16 +18,7 @@ namespace {
 
 class PressureGradientSources : public UnitBoxTest {
 protected:
-    void SetUp() override
-    {
-        CoupledSolverMode = 1;
-        Allocate();
-        WallMode = 0;
-        Box(4, 3, 3);
-        Geometry();
-        FirstCell = 1;
-        LastCell = NoCells;
-    }
+    void SetUp() override { CoupledBox(4, 3, 3); }
     void TearDown() override { PressureGradientSourceMode = 0; }
 
     static void Run()

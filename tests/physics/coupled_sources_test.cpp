@@ -14,12 +14,6 @@ namespace {
 
 class CoupledRows : public UnitBoxTest {
 protected:
-    void SetUp() override
-    {
-        CoupledSolverMode = 1;
-        Allocate();
-        WallMode = 0;
-    }
     void TearDown() override
     {
         TimeiTimes = nullptr;            // the series below live in the test
@@ -28,13 +22,6 @@ protected:
         NoTimeiSteps = 0;
         for (auto& g : DischargeGroups) g.noSurfaces = 0;
         TurbulenceModel = 0;
-    }
-    void Build(int nx, int ny, int nz)
-    {
-        Box(nx, ny, nz);
-        Geometry();
-        FirstCell = 1;
-        LastCell = NoCells;
     }
     static void ClearRows(double v = 0.0)
     {
@@ -49,7 +36,7 @@ protected:
 // cells none; the rows by hand for the standard model and the RNG scaling of row 3.
 TEST_F(CoupledRows, TurbulenceRowsByHand)
 {
-    Build(3, 3, 3);
+    CoupledBox(3, 3, 3);
     const double k = 0.01, eps = 0.002, nut = 2.0, s = 0.3;
     Fill(Ck, k);
     Fill(Ceps, eps);
@@ -87,8 +74,7 @@ class CoupledInflow : public CoupledRows {
 protected:
     void SetUp() override
     {
-        CoupledRows::SetUp();
-        Build(1, 2, 1);
+        CoupledBox(1, 2, 1);
         cells_[0] = Cell(0, 0, 0);
         cells_[1] = Cell(0, 1, 0);
         DischargeGroup& g = DischargeGroups[2];

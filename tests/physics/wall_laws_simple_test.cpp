@@ -37,26 +37,15 @@ TEST(WallLawUplus, ByWallLawType)
 
 class SimplifiedWallLaws : public UnitBoxTest {
 protected:
-    void SetUp() override
-    {
-        CoupledSolverMode = 1;           // the five coupled rows
-        Allocate();
-        WallMode = 0;
-        MinimumK = 1e-20;
-        WallUplusBed = 1.0;
-    }
-
+    // The box with uniform k, velocity and bed roughness 0.05 m.
     void Build(int nx, int ny, int nz)
     {
-        Box(nx, ny, nz);
-        Geometry();
-        Fill(Ck, k_);
-        Fill(Cu, u_);
-        Fill(Cv, v_);
-        Fill(Cw, w_);
-        Fill(Croughness, 0.05);
-        FirstCell = 1;
-        LastCell = NoCells;
+        MinimumK = 1e-20;
+        WallUplusBed = 1.0;
+        CoupledBox(nx, ny, nz);
+        const double values[] = {k_, u_, v_, w_, 0.05};
+        double* fields[] = {Ck, Cu, Cv, Cw, Croughness};
+        for (int f = 0; f < 5; ++f) Fill(fields[f], values[f]);
     }
 
     static void Preset(double ap, double source)
