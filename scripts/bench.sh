@@ -49,6 +49,11 @@
 #   upwind      the 200,000-cell channel with the default convection (K 6 0) and with K 6 first
 #               value 1 (regular-grid second-order upwind of the velocities), BENCH_UPWIND_ITERATIONS
 #               (20) outer iterations on one thread and on eight: seconds per inner iteration
+#   coupled     the coupled five-variable solver (F 170 1) against the segregated driver: the
+#               20,000-cell channel to convergence or BENCH_COUPLED_ITERATIONS (40000) outer
+#               iterations, one thread, and 20 outer iterations of the 200,000-cell channel with
+#               F 170 1: outer iterations and seconds per inner iteration (for the coupled driver,
+#               which writes no F 1 P stamps, the total seconds over the iterations)
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -143,7 +148,9 @@ run_convergence_case() {
     /^Solution converged/ { done = 1 }
     END {
       res = done ? "converged" : sprintf("%.2e", r)
-      printf "%-26s %-8d %-9d %-18d %-16s %-18.4f %.1f\n", label, threads, cells, it, res, t / (it > 1 ? it - 1 : 1), end - start
+      # without F 1 P stamps (the coupled driver): total seconds over the iterations
+      per = t > 0 ? t / (it > 1 ? it - 1 : 1) : (end - start) / (it > 0 ? it : 1)
+      printf "%-26s %-8d %-9d %-18d %-16s %-18.4f %.1f\n", label, threads, cells, it, res, per, end - start
     }' "$dir/boogie.mpi1"
 }
 
@@ -436,6 +443,17 @@ coupling_section() {
     convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$cap" 8 "control=F 171 $m"
   done
   echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
+}
+
+coupled_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_COUPLED_ITERATIONS:-40000}
+  runs=$(scratch_dir bench-coupled)
+  convergence_header
+  convergence_row "$runs" "segregated" 100 10 20 "$cap" 1
+  convergence_row "$runs" "F 170 1" 100 10 20 "$cap" 1 "control=F 170 1"
+  convergence_row "$runs" "F 170 1" 250 40 20 20 1 "control=F 170 1"
+  echo "Ran the coupled-solver rows with $build/flumo; the runs and their logs are in $runs"
 }
 
 # The velocity convection schemes side by side on the 250 x 40 x 20 channel, a fixed number of

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
+#include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
@@ -64,6 +65,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;
     t.waterSolve = WaterSolve;
+    t.solveFlowCoupled = SolveFlowCoupled;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     t.computeBedStresses = ComputeBedStresses;
     t.computeSandSlide = [] { ComputeSandSlide(); return 0; };
@@ -171,6 +173,8 @@ static void RefuseTasksNotInThisBuild()
         const char c = RunChoice[p];
         if ((c == 'D' || c == 'L') && !Tasks.byLetter[c - 'A'])
             TaskNotAvailable(c, c == 'D' ? "SolveFlowSingleBlock" : "SolveShallowWaterEquations");
+        if (c != 'W' && c != 'S') continue;
+        RefuseCoupledSolverCombinations();
         if (c != 'W') continue;
         const FlowDriver d = SelectedFlowDriver();
         if (!d.name || d.routine) continue;

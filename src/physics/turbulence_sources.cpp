@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
@@ -132,4 +133,22 @@ void ComputeTurbulenceSources(int first, int last)
             break;
         }
     }
+}
+
+void ComputeCoupledTurbulenceSources()
+{
+    const int model = TurbulenceModel;
+    if (model >= 2 && model <= 7) return;
+    double** const cap = CapCoupled;
+    double** const source = CsourceSize;
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        const double P = Production(c, false);                         // 0 in wall cells
+        source[3][c] = P;
+        const double rate = Ceps[c] / (Ck[c] + 1e-20);
+        cap[3][c] = 1000.0 * Volume[c] * rate;
+        source[4][c] = 1.44 * 1.3 * source[3][c] * rate;
+        cap[4][c] = 1920.0 * Volume[c] * rate;
+        if (model == 1) source[3][c] *= 0.719;
+    }
+    Cu[0] = Cv[0] = Cw[0] = 0.0;
 }

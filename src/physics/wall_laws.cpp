@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "physics/wall_laws_simple.h"
 #include "solver/equation_system.h"
 
 double Kappa = 0.4;
@@ -474,7 +475,10 @@ void ShallowColumnPass(int first, int last, const WallConstants& k, int equation
 
 void ApplyWallLaws(int first, int last)
 {
-    if (SimpleWallLaws == 1) NotAvailableInThisBuild("F 305 1 (simplified wall laws)");
+    if (SimpleWallLaws == 1) {
+        ApplyWallLawsSimple(first, last);
+        return;
+    }
 
     const WallConstants k = SetUpWallLaws();
     const int equation = Equation;

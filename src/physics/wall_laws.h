@@ -12,8 +12,8 @@ extern double Kappa;
 // sink and a production (k imposed with 1e20 for F 15 11), for epsilon its wall value imposed with
 // 1e30, one contribution per face group (east-or-west, north-or-south, top-or-bottom) with a wall;
 // with TurbulenceModel 3 the algebraic length instead. F 185 1 (TurbulenceModel 16) also fixes
-// epsilon of every top cell, and is refused on grids with more than one cell per column; the
-// simplified routine of F 305 1 ends the run as not in this build. Other equations only have their
+// epsilon of every top cell, and is refused on grids with more than one cell per column; with
+// F 305 1 the simplified routine takes over (and nothing is stored). Other equations only have their
 // wall cells cleared. Stores Kappa and floors Roughness (F 16) at 1e-6; u* and y+ take k floored
 // by MinimumK (and never 0), so no law divides by zero.
 // Threaded callers give each thread its own slice; the shallow-column pass (F 92 1) writes whole

@@ -49,12 +49,17 @@ static void SweepSlicesAtOnce(int n)
     }
 }
 
-void SolveEquation()
+void SolveEquation(bool coupledRows)
 {
     if (Equation < 0 || Equation >= EquationSlots)
         FatalExit(1, " Solving equation", "Error in SolveEquation: equation %d, accepted 0 to %d\n", Equation,
                   EquationSlots - 1);
     const int n = 3 * SolverIterations[Equation];
+    if (coupledRows) {
+        for (int v = 0; v < 5; ++v) CfCoupled[v][0] = 0.0;
+        SweepFiveVariables(FirstCell, LastCell, n);
+        return;
+    }
     if (Cf) Cf[0] = 0.0;                                 // a missing neighbour reads entry 0
 
     const BlockRecord& porous = BlockRecords[2];
@@ -71,7 +76,7 @@ void SolveEquation()
         SolveWithThreads(FirstCell, LastCell, n);
         return;
     }
-    if ((NumThreads == 0 && CoupledSolverMode == 0) || ThreadSwitches[8] == 1) {
+    if (NumThreads == 0 || ThreadSwitches[8] == 1) {
         SweepGaussSeidel(FirstCell, LastCell, n);
         return;
     }
@@ -79,11 +84,6 @@ void SolveEquation()
         // one slice is the whole range: the plain sweep gives the same result
         if (NumThreads == 1) SweepGaussSeidel(FirstCell, LastCell, n);
         else if (LastCell >= FirstCell && n >= 1) SweepSlicesAtOnce(n);
-        return;
-    }
-    if (CoupledSolverMode == 1) {
-        for (int v = 0; v < 5; ++v) CfCoupled[v][0] = 0.0;
-        SweepFiveVariables(FirstCell, LastCell, n);
         return;
     }
     SweepGaussSeidel(FirstCell, LastCell, n);

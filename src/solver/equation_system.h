@@ -15,9 +15,10 @@ extern double ResidualNorm[EquationSlots];   // reference value that normalises 
 extern double MaxResidual[EquationSlots];    // normalised residual of the current iteration, summed per range
 
 // Solves the assembled equation `Equation` over FirstCell..LastCell (or the porous blocks) in
-// place in Cf (CfCoupled for the sequential coupled solver): 3 x SolverIterations sweeps, no
-// convergence test.
-void SolveEquation();
+// place in Cf: 3 x SolverIterations sweeps, no convergence test. With `coupledRows` (the coupled
+// solver's five-variable solve, F 170) it sweeps CfCoupled[0..4] over FirstCell..LastCell instead,
+// whatever the threads and F 164 say; every other solve dispatches as without F 170.
+void SolveEquation(bool coupledRows = false);
 
 // The flow field of equation 1, 2, 3, 5 or 6 (Cu, Cv, Cw, Ck, Ceps); null for any other number.
 double* FlowField(int equation);

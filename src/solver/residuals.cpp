@@ -231,9 +231,11 @@ void ComputeResidualFields()
     for (int eq = 1; eq <= 6; ++eq)
         if (ResidualNorm[eq] < NormNotSet) FatalExit(1, nullptr, "Error, residual not set for equation no. %d\n", eq);
     double* fields[5] = {Cu_res, Cv_res, Cw_res, Ck_res, Ceps_res};
+    const int equationOf[5] = {1, 2, 3, 5, 6};
+    double sums[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     const EquationStencil k = CurrentStencil();
     const bool twelve = ConvectionScheme[Equation] == 1 && SecondNeighbourArrays();
-    // sequential: each residual replaces its value at once, and later cells read it
+    // the unknowns stay as they are: the sweep that follows starts from the current solution
     for (int c = FirstCell; c <= LastCell; ++c) {
         for (int v = 0; v < 5; ++v) {
             const double inverse = CapCoupled[v][c];
@@ -241,9 +243,10 @@ void ComputeResidualFields()
             const PlainValues f{CfCoupled[v]};
             double s = SixTermSum(k, f, c);
             if (twelve) s = AddSecondNeighbours(k, f, c, s);
-            const double g = (s + CsourceSize[v][c] - f(c) / inverse) * inverse;
-            f.Set(c, g);
-            if (fields[v]) fields[v][c] = g;
+            const double r = s + CsourceSize[v][c] - f(c) / inverse;
+            sums[v] += std::fabs(r);
+            if (fields[v]) fields[v][c] = r * inverse;
         }
     }
+    for (int v = 0; v < 5; ++v) MaxResidual[equationOf[v]] = sums[v] / ResidualNorm[equationOf[v]];
 }

@@ -9,6 +9,8 @@ double ComputeResidual(int first, int last);
 // The same, added to MaxResidual[Equation]; calls on different slices that run at once add safely.
 // With residual fields the equation-4 sum is reduced by NetGroupDischarge before it is normalised.
 void AccumulateResidual(int first, int last);
-// Residuals of the five coupled variables over FirstCell..LastCell into CfCoupled[0..4] and the
-// residual fields of U, V, W, k and epsilon.
+// Residuals of the five coupled rows over FirstCell..LastCell from the unknowns CfCoupled[0..4]
+// as they are (left unchanged): the residual fields of U, V, W, k and epsilon, and MaxResidual[1,
+// 2, 3, 5, 6] := the sum of |row residual| over ResidualNorm of that equation (cells whose
+// inverted central coefficient is 1e-14 or less skipped).
 void ComputeResidualFields();

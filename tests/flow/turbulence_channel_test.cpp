@@ -18,6 +18,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
+#include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
 #include "helpers/box_channel.h"
 #include "helpers/reader_fixture.h"
@@ -66,7 +67,7 @@ protected:
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
-        return WaterSolve();
+        return CoupledSolverMode >= 1 ? SolveFlowCoupled() : WaterSolve();
     }
 
     // Cell a along the channel (from 1 at the inflow), b across it, level k from the bed.
@@ -192,5 +193,55 @@ TEST_F(TurbulenceRoughChannel, WindAlongTheFlowConservesMass)
     EXPECT_LT(worstFlux, 0.002);
     RecordProperty("wind channel", std::to_string(Iter) + " iterations, flux " + std::to_string(worstFlux));
 }
+
+}  // namespace
+
+namespace {
+
+// The coupled solver (F 170 1) and the simplified wall laws (F 305 1) on the same channel: both
+// converge with the discharge kept in every cross-section; the largest deviation of the coupled
+// profile from 2.5 ln(30 z / ks) u* in the last third is recorded.
+class TurbulenceChannelVariant : public TurbulenceRoughChannel,
+                                 public testing::WithParamInterface<int> {};
+
+TEST_P(TurbulenceChannelVariant, ConvergesAndKeepsTheDischarge)
+{
+    const struct { const char* name; void (*set)(); } cases[] = {
+        {"F 170 1", [] { CoupledSolverMode = 1, iterGlobalMax = 40000; }}, {"F 305 1", [] { SimpleWallLaws = 1; }}};
+    {
+        const auto& k = cases[GetParam()];
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(0, Run(k.set));
+        ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Iter << " iterations";
+        EXPECT_LT(std::fabs(Cont), 1e-6 * Q);
+        double worstFlux = 0.0;
+        for (int a = 2; a <= Along; ++a) worstFlux = std::max(worstFlux, std::fabs(FluxInto(a) - Q) / Q);
+        EXPECT_LT(worstFlux, 0.002);
+        const int first = 2 * Along / 3 + 1, last = Along - 1;
+        auto logLaw = [](double z) { return 2.5 * std::log(30.0 * z / Ks); };
+        double uf = 0.0, ff = 0.0;
+        for (int a = first; a <= last; ++a)
+            for (int kk = 1; kk <= Levels; ++kk) {
+                const int c = Cell(a, 1, kk);
+                if (Czcenter[c] < 0.1 * Depth || Czcenter[c] > 0.8 * Depth) continue;
+                uf += Cu[c] * logLaw(Czcenter[c]);
+                ff += logLaw(Czcenter[c]) * logLaw(Czcenter[c]);
+            }
+        double worstProfile = 0.0;
+        for (int a = first; a <= last; ++a)
+            for (int kk = 1; kk <= Levels; ++kk) {
+                const int c = Cell(a, 1, kk);
+                if (Czcenter[c] < 0.1 * Depth || Czcenter[c] > 0.8 * Depth) continue;
+                const double law = uf / ff * logLaw(Czcenter[c]);
+                worstProfile = std::max(worstProfile, std::fabs(Cu[c] - law) / law);
+            }
+        RecordProperty(k.name, std::to_string(Iter) + " iterations, u* " + std::to_string(uf / ff) +
+                                   " m/s, profile " + std::to_string(worstProfile) + ", flux " +
+                                   std::to_string(worstFlux));
+        std::printf("%s: %d iterations, u* %g, profile %g, flux %g\n", k.name, Iter, uf / ff, worstProfile, worstFlux);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CoupledAndSimplified, TurbulenceChannelVariant, testing::Values(0, 1));
 
 }  // namespace

@@ -37,6 +37,19 @@ protected:
     // Cell (i, j, k) of the last box: columns with j outer and i inner, each from the bed up.
     int Cell(int i, int j, int k) const { return first_ + 1 + k + nz_ * (i + nx_ * j); }
 
+    // The store with the rows of the coupled solver (F 170), walls on the bed and sides, and an
+    // nx x ny x nz box as the active range.
+    void CoupledBox(int nx, int ny, int nz)
+    {
+        CoupledSolverMode = 1;
+        Allocate();
+        WallMode = 0;
+        Box(nx, ny, nz);
+        Geometry();
+        FirstCell = 1;
+        LastCell = NoCells;
+    }
+
     static void Fill(double* a, double v)
     {
         for (int c = 0; c <= NoCells; ++c) a[c] = v;

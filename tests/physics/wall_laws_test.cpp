@@ -1,7 +1,7 @@
 // Wall laws on a 3 x 3 x 3 box of unit cells (bed and side walls, open top): clearing of the wall
 // cells, the rough bed and side laws, the smooth sublayer, the transitional law against its smooth
 // and rough limits, the algebraic length of TurbulenceModel 3, the shallow-column pass, the stored
-// constants and the setting this build refuses.
+// constants.
 #include <cmath>
 
 #include "helpers/fatal.h"
@@ -232,13 +232,12 @@ TEST_F(PhysicsWallLaws, EveryCallStoresKappaAndFloorsRoughness)
     }
 }
 
-// The simplified routine is not in this build; without a family (F 120) the wall cells of k are
-// only cleared.
-TEST_F(PhysicsWallLaws, RefusesWhatThisBuildLacks)
+// Without a family (F 120) the wall cells of k are only cleared, as are those of other equations.
+TEST_F(PhysicsWallLaws, WithoutTermsWallCellsAreOnlyCleared)
 {
     Build();
     const struct { int simple, law, equation; bool refused; } cases[] = {
-        {1, 0, 1, true}, {1, 0, 5, true}, {0, 1000, 5, false}, {0, 0, 4, false}};
+        {0, 1000, 5, false}, {0, 0, 4, false}, {1, 0, 4, false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << "F 305 " << k.simple << " F 15 " << k.law << " equation " << k.equation);
         SimpleWallLaws = k.simple;

@@ -101,25 +101,32 @@ TEST_F(SolverDispatch, PorousBlocksSweepTheirOwnRanges)
 
 // F 170 1 without threads runs the five-variable sweep and leaves Cf alone; with threads the
 // slices run the point solver and the coupled values stay.
-TEST_F(SolverDispatch, CoupledModeSweepsFiveVariablesOnlyWithoutThreads)
+// With F 170 the coupled solve sweeps the five rows whatever the threads and F 164 say, and
+// every other solve (the pressure correction among them) solves Cf as without F 170.
+TEST_F(SolverDispatch, CoupledSolveSweepsFiveVariablesOtherSolvesCf)
 {
     CoupledSolverMode = 1;
     Allocate();
-    for (int threads : {0, 2}) {
-        SCOPED_TRACE(threads);
-        ChainSystem();
-        for (int v = 0; v < 5; ++v)
-            for (int c = 1; c <= 30; ++c) {
-                CfCoupled[v][c] = 0.0;
-                CapCoupled[v][c] = 0.25;
-                CsourceSize[v][c] = 1.0;
-            }
-        const auto cf = Values(Cf, 1, 30);
-        NumThreads = threads;
-        SolveEquation();
-        EXPECT_EQ(threads == 0, Values(Cf, 1, 30) == cf);
-        EXPECT_EQ(threads == 0, CfCoupled[2][15] != 0.0);
-    }
+    const struct { int threads, solver; } cases[] = {{0, 0}, {2, 0}, {0, 27}};
+    for (const auto& k : cases)
+        for (bool coupled : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "threads " << k.threads << " F 164 " << k.solver << " coupled " << coupled);
+            ChainSystem();
+            for (int v = 0; v < 5; ++v)
+                for (int c = 1; c <= 30; ++c) {
+                    CfCoupled[v][c] = 0.0;
+                    CapCoupled[v][c] = 0.25;
+                    CsourceSize[v][c] = 1.0;
+                }
+            const auto cf = Values(Cf, 1, 30);
+            NumThreads = k.threads;
+            SolverType = k.solver;
+            SolveEquation(coupled);
+            EXPECT_EQ(coupled, Values(Cf, 1, 30) == cf);
+            for (int v = 0; v < 5; ++v) EXPECT_EQ(coupled, CfCoupled[v][15] != 0.0);
+        }
+    SolverType = 0;
+    NumThreads = 0;
 }
 
 TEST_F(SolverDispatch, SlicesShareTheRangeWithTheRemainderInTheLast)

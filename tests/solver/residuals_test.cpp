@@ -174,9 +174,9 @@ TEST_F(SolverResidual, UnsetReferenceEndsWithNonZeroStatus)
     }
 }
 
-// Coupled residuals by hand, cell after cell: each replaces its value at once, so cell 2 reads
-// the residual of cell 1. Variable 0: cell 1 (1 x 4 + 1 - 3 / 0.5) x 0.5 = -0.5; cell 2
-// (2 x -0.5 + 2 - 4 / 0.25) x 0.25 = -3.75. Variable 1 has no central coefficient and stays.
+// Coupled residuals by hand from the unknowns as they are. Variable 0: cell 1 1 x 4 + 1 - 3 / 0.5
+// = -1, field -0.5; cell 2 2 x 3 + 2 - 4 / 0.25 = -8, field -2; MaxResidual[1] = 9 / 3. Variable 1
+// has no central coefficient: its field stays and its sum is 0; the unknowns are unchanged.
 TEST_F(SolverResidual, CoupledResidualFieldsByHand)
 {
     CoupledSolverMode = 1;
@@ -184,17 +184,24 @@ TEST_F(SolverResidual, CoupledResidualFieldsByHand)
     Ccelle[1] = 2; Cae[1] = 1;
     Ccellw[2] = 1; Caw[2] = 2;
     Range(1, 2);
+    for (int eq = 1; eq <= 6; ++eq) ResidualNorm[eq] = 3.0;
     CfCoupled[0][1] = 3; CfCoupled[0][2] = 4;
     CapCoupled[0][1] = 0.5; CapCoupled[0][2] = 0.25;
     CsourceSize[0][1] = 1; CsourceSize[0][2] = 2;
     CfCoupled[1][1] = 6; CfCoupled[1][2] = 8;
+    CfCoupled[4][1] = 1; CapCoupled[4][1] = 0.5;   // epsilon: |0 - 1 / 0.5| / 3
     Cv_res[1] = 7;
+    MaxResidual[2] = 5.0;
     ComputeResidualFields();
-    EXPECT_DOUBLE_EQ(-0.5, CfCoupled[0][1]);
-    EXPECT_DOUBLE_EQ(-3.75, CfCoupled[0][2]);
-    EXPECT_DOUBLE_EQ(-3.75, Cu_res[2]);
+    EXPECT_DOUBLE_EQ(-0.5, Cu_res[1]);
+    EXPECT_DOUBLE_EQ(-2.0, Cu_res[2]);
+    EXPECT_EQ(3, CfCoupled[0][1]);
+    EXPECT_EQ(4, CfCoupled[0][2]);
     EXPECT_EQ(6, CfCoupled[1][1]);
     EXPECT_EQ(7, Cv_res[1]);
+    EXPECT_DOUBLE_EQ(3.0, MaxResidual[1]);
+    EXPECT_EQ(0.0, MaxResidual[2]);
+    EXPECT_DOUBLE_EQ(2.0 / 3.0, MaxResidual[6]);
 }
 
 }  // namespace
