@@ -48,13 +48,6 @@ bool Transient() { return TimeStep > 1e-8; }
 
 bool SecondNeighbours() { return Caee && Caww && Cann && Cass && Catt && Cabb; }
 
-void Refuse(const char* format, int a, int b = 0)
-{
-    char what[160];
-    std::snprintf(what, sizeof what, format, a, b);
-    NotAvailableInThisBuild(what);
-}
-
 // Neighbour coefficients of the range to 0 (with the second neighbours of a second-order U).
 void ClearNeighbourCoefficients()
 {

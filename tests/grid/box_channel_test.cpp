@@ -39,8 +39,12 @@ TEST_F(BoxChannelGrid, ColumnsAreConsecutiveAndNeighboursReciprocal)
                 EXPECT_EQ(k == box.nk ? 0 : c + 1, Ccellt[c]);
                 EXPECT_EQ(i == box.ni ? 0 : BoxCell(box, i + 1, j, k), Ccelle[c]);
                 EXPECT_EQ(j == box.nj ? 0 : BoxCell(box, i, j + 1, k), Ccelln[c]);
-                if (Ccelle[c]) EXPECT_EQ(c, Ccellw[Ccelle[c]]);
-                if (Ccelln[c]) EXPECT_EQ(c, Ccells[Ccelln[c]]);
+                if (Ccelle[c]) {
+                    EXPECT_EQ(c, Ccellw[Ccelle[c]]);
+                }
+                if (Ccelln[c]) {
+                    EXPECT_EQ(c, Ccells[Ccelln[c]]);
+                }
                 EXPECT_NEAR((k - 0.5) * box.depth / box.nk, Czcenter[c], 1e-12);
             }
     // The bed is a wall, faces between cells are inner ones.

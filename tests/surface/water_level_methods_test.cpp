@@ -72,11 +72,11 @@ TEST_F(NodeRule, DryCornersCountForNothingAndAFullyDryNodeStays)
 // column (3, 3) is named; the pressure sits in column (2, 2), found in the second pass only.
 TEST_F(NodeRule, MissingCornersAreCompletedTwiceWhenBlocksMeet)
 {
-    for (const auto [blocks, rise] : {std::pair{1, 0.0}, std::pair{2, 981.0 / 4 * Head * 0.1}}) {
+    for (const auto& [blocks, rise] : {std::pair{1, 0.0}, std::pair{2, 981.0 / 4 * Head * 0.1}}) {
         SCOPED_TRACE(blocks);
         Start(3, 3, 0.0);
         Pres[Top(2, 2)] = 981.0;
-        for (const auto [i, j] : {std::pair{2, 2}, std::pair{2, 3}, std::pair{3, 2}}) ColumnLevels[i][j][0] = 0.0;
+        for (const auto& [i, j] : {std::pair{2, 2}, std::pair{2, 3}, std::pair{3, 2}}) ColumnLevels[i][j][0] = 0.0;
         NoBlocks = blocks;                       // record 2 lies outside the grid's nodes
         ApplyNodeRule();
         EXPECT_NEAR(1.0 + rise, Level(2, 2), 1e-12);
@@ -151,7 +151,7 @@ TEST_F(NodeRule, SlopeLimitKeepsTheNodeNearItsNeighboursAndLaterNodesSeeEarlierO
 // which saw 0: the trend (F 143 1) gives 120 at sample 3, the mean (F 143 2) 110.
 TEST_F(NodeRule, StatisticsFormUsesTheTrendOrTheMeanOfEachColumn)
 {
-    for (const auto [mode, p] : {std::pair{1, 120.0}, std::pair{2, 110.0}}) {
+    for (const auto& [mode, p] : {std::pair{1, 120.0}, std::pair{2, 110.0}}) {
         SCOPED_TRACE(mode);
         static int m;
         m = mode;
