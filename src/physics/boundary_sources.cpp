@@ -27,13 +27,6 @@
 
 namespace {
 
-void Refuse(const char* format, double value)
-{
-    char what[160];
-    std::snprintf(what, sizeof what, format, value);
-    NotAvailableInThisBuild(what);
-}
-
 // Weight of the water of a porous block, N: 9810 Volume, shared with the neighbour above or below
 // in the bottom and top cells of a column (4905 times the two volumes).
 void AddPorousBlockWeight(int block)

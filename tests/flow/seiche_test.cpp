@@ -81,7 +81,7 @@ protected:
         for (int i = 2; i <= Along + 1; ++i)
             for (int j = 2; j <= Across + 1; ++j) {
                 double z = 0.0;
-                for (const auto [a, b] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
+                for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i, j - 1}, {i - 1, j - 1}})
                     z += ColumnLevels[a][b][NoLevels] - ColumnLevels[a][b][1];
                 v += 0.25 * z * (Length / Along) * (Width / Across);
             }

@@ -89,7 +89,9 @@ TEST_F(GroundwaterBlock, LaterBuildsFollowTheComputedLevel)
             EXPECT_DOUBLE_EQ(k.lowerTop, Pz[Cpoint1[c + 1]]);     // the upper zone starts on it
         }
         EXPECT_GE(Pz[Cpoint5[c]], Pz[Cpoint1[c]]);              // never inverted
-        if (k.level > 5.0) EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+        if (k.level > 5.0) {
+            EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+        }
     }
 }
 

@@ -78,8 +78,12 @@ TEST_F(MultiNeighbourGrid, EqualColumnsShareAllFaces)
     for (int c = 1; c <= NoCells; ++c) {
         EXPECT_EQ(0, CnoS[c] + CnoE[c] + CnoN[c] + CnoW[c]);
         EXPECT_EQ(0, Fmulti[Csurfe[c]] + Fmulti[Csurfn[c]]);
-        if (Ccelle[c] != 0) EXPECT_EQ(Csurfe[c], Csurfw[Ccelle[c]]);
-        if (Ccelln[c] != 0) EXPECT_EQ(Csurfn[c], Csurfs[Ccelln[c]]);
+        if (Ccelle[c] != 0) {
+            EXPECT_EQ(Csurfe[c], Csurfw[Ccelle[c]]);
+        }
+        if (Ccelln[c] != 0) {
+            EXPECT_EQ(Csurfn[c], Csurfs[Ccelln[c]]);
+        }
     }
     ExpectSoundGrid();
 }

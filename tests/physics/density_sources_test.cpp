@@ -134,9 +134,10 @@ TEST_F(DensitySources, DenseWaterIsPushedTowardsTheLightSideNearTheBed)
             EXPECT_GT(s[Cell(mi, mj, 0)], 1.0) << "bed cell";
             EXPECT_LT(s[Cell(mi, mj, 3)], -1.0) << "top cell";
             for (int c = 1; c <= NoCells; ++c) ASSERT_TRUE(std::isfinite(s[c])) << "cell " << c;
-            if (v != 2)
+            if (v != 2) {
                 for (int i = 0; i < nx; ++i)
                     for (int j = 0; j < ny; ++j) EXPECT_NEAR(0.0, ColumnTotal(s, i, j), 1e-9) << i << " " << j;
+            }
         }
         ResetStore();
         NoComponents = 1;
@@ -196,8 +197,12 @@ TEST_F(DensitySources, DepthMatchedVariantBeyondTheSideColumn)
         for (int c = 1; c <= NoCells; ++c) ASSERT_TRUE(std::isfinite(moved[c])) << "cell " << c;
         for (int kk = 0; kk < 4; ++kk) {
             const double before = level[Cell(1, 0, kk)], after = moved[Cell(1, 0, kk)];
-            if (k.wholeColumn && kk == 0) EXPECT_GT(std::fabs(after - before), 1e-3 * std::fabs(before));
-            if (!k.wholeColumn) EXPECT_NEAR(before, after, 1e-9 * std::fabs(before)) << "level " << kk;
+            if (k.wholeColumn && kk == 0) {
+                EXPECT_GT(std::fabs(after - before), 1e-3 * std::fabs(before));
+            }
+            if (!k.wholeColumn) {
+                EXPECT_NEAR(before, after, 1e-9 * std::fabs(before)) << "level " << kk;
+            }
         }
         EXPECT_NEAR(0.0, ColumnTotal(moved, 1, 0), 1e-9);
         ResetStore();

@@ -54,7 +54,7 @@ TEST_F(PressureLevels, MethodTwoRaisesLimitsAndAveragesOnlyWhereAsked)
     }
     Start(3, 3, 1, 0.0);
     Pres[Top(4, 4)] = 981.0;
-    for (const auto [i, j] : {std::pair{4, 3}, std::pair{5, 3}, std::pair{5, 4}}) ColumnLevels[i][j][0] = 0.0;
+    for (const auto& [i, j] : {std::pair{4, 3}, std::pair{5, 3}, std::pair{5, 4}}) ColumnLevels[i][j][0] = 0.0;
     ComputeFreeSurfaceOption2();
     EXPECT_NEAR(1.0 + 981.0 * head * 0.1, Level(4, 3), 1e-12);       // (4, 4) its only wet column
     EXPECT_NEAR(1.0 + 981.0 / 3 * head * 0.1, Level(3, 3), 1e-12);   // three wet columns

@@ -86,7 +86,7 @@ TEST_F(TransientSurface, EqualQuartersGoToTheCornersWithTheEdgeDoubling)
     double h[5][5] = {};
     for (int i = 2; i <= 4; ++i)
         for (int j = 2; j <= 4; ++j) SetChange(i, j, h[i][j] = 0.001 * (i + 3 * j));
-    for (const auto [flagTSC, regenerations] : {std::pair{1, 0}, {0, 1}}) {
+    for (const auto& [flagTSC, regenerations] : {std::pair{1, 0}, {0, 1}}) {
         SCOPED_TRACE(flagTSC);
         SetAllLevels(1.0);
         FlagTSC = flagTSC;
