@@ -513,3 +513,16 @@ void ReleaseUnstructuredArrays()
     ReleaseTable2(TimeiConcentrations);
     ReleaseTable2(TimeiWind);
 }
+
+void SaveOldFlowValues(int first, int last)
+{
+    if (!Cu_old || !Cv_old || !Cw_old || !Pres_old || !Ck_old || !Ceps_old) return;
+    for (int c = first; c <= last; ++c) {
+        Cu_old[c] = Cu[c];
+        Cv_old[c] = Cv[c];
+        Cw_old[c] = Cw[c];
+        Pres_old[c] = Pres[c];
+        Ck_old[c] = Ck[c];
+        Ceps_old[c] = Ceps[c];
+    }
+}

@@ -282,3 +282,7 @@ extern double** TimeiWind;               // [row][0..2]: wind speed and directio
 double AllocateUnstructuredArrays();
 // Releases every array of this store and sets its pointer to null.
 void ReleaseUnstructuredArrays();
+
+// The previous time level of the flow (u, v, w, p, k, epsilon) from the present one on cells
+// first..last; nothing when the old-level arrays do not exist.
+void SaveOldFlowValues(int first, int last);

@@ -242,18 +242,7 @@ bool ReadTextResults(const std::string& name, int& cellsRead)
 }
 
 // A restart starts the previous time level from the values read.
-void CopyFieldsToOld()
-{
-    if (!Cu_old) return;
-    for (int c = 1; c <= NoCells; ++c) {
-        Cu_old[c] = Cu[c];
-        Cv_old[c] = Cv[c];
-        Cw_old[c] = Cw[c];
-        Pres_old[c] = Pres[c];
-        Ck_old[c] = Ck[c];
-        Ceps_old[c] = Ceps[c];
-    }
-}
+void CopyFieldsToOld() { SaveOldFlowValues(1, NoCells); }
 
 }  // namespace
 

@@ -29,10 +29,6 @@ struct SurfaceUpdateSteps {
 extern SurfaceUpdateSteps SurfaceSteps;
 SurfaceUpdateSteps BuiltInSurfaceSteps();
 
-// Cu, Cv, Cw, Pres, Ck, Ceps of cells first..last into their old-value arrays (when they exist),
-// which the grid transfer of the column index reads.
-void SaveOldFlowValues(int first, int last);
-
 // Unstructure (or the groundwater block) under the moved node levels (its log line written after the generator, whose own
 // lines would otherwise split it), metric, the column index, CinvAp 0 and the surface fluxes. With
 // `groundwaterBlock` only the groundwater block under block 1 is rebuilt in place of Unstructure.

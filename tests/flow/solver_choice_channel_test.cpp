@@ -22,6 +22,7 @@
 #include "flow/flow_steps.h"
 #include "flow/water_solve.h"
 #include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/run_flumo.h"
 #include "helpers/text.h"
@@ -51,28 +52,7 @@ protected:
     {
         const int across = 2;
         const double length = along, q = laminar ? 0.5 : 250.0;   // l/s
-        if (laminar) {
-            TurbulenceModel = 4;                     // constant viscosity, no k and epsilon
-            WallLawType = 5;
-            TurbulenceScaleMode = 2;
-            TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
-            ContinuityResidualNorm = q;                  // kg/s
-            MomentumResidualNorm = q * 1e-3 * q / (Width * Depth);   // mass flux times mean velocity
-        } else {
-            Roughness = 0.02;
-        }
-        WallMode = 1;
-        iterGlobalMax = iterations;
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = q;
-            d.xyno = across;
-            for (int b = 0; b < across; ++b) {
-                d.x[b] = g == 1 ? 0.0 : length;
-                d.y[b] = (b + 0.5) * Width / across;
-            }
-        }
+        SetDischargeChannelSettings(laminar, across, length, Width, Depth, q, iterations);
         settings();
         for (double& r : MaxResidual) r = 0.0;       // not reset with the store: k and epsilon of an earlier run
         box_ = BoxChannel{.ni = along, .nj = across, .nk = levels, .length = length, .width = Width, .depth = Depth};

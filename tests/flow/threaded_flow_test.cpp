@@ -24,6 +24,7 @@
 #include "flow/thread_switches.h"
 #include "flow/water_solve.h"
 #include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
@@ -72,28 +73,7 @@ protected:
         std::filesystem::remove(dir.Path() / "boogie.mpi1");
         const int across = 2;
         q_ = laminar ? 0.5 : 250.0;                 // l/s
-        if (laminar) {
-            TurbulenceModel = 4;                     // constant viscosity, no k and epsilon
-            WallLawType = 5;
-            TurbulenceScaleMode = 2;
-            TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
-            ContinuityResidualNorm = q_;
-            MomentumResidualNorm = q_ * 1e-3 * q_ / (Width * Depth);
-        } else {
-            Roughness = 0.02;
-        }
-        WallMode = 1;
-        iterGlobalMax = iterations;
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = q_;
-            d.xyno = across;
-            for (int b = 0; b < across; ++b) {
-                d.x[b] = g == 1 ? 0.0 : double(along);
-                d.y[b] = (b + 0.5) * Width / across;
-            }
-        }
+        SetDischargeChannelSettings(laminar, across, along, Width, Depth, q_, iterations);
         NumThreads = threads;
         omp_set_num_threads(std::max(threads, 1));
         settings();

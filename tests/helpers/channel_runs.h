@@ -50,6 +50,37 @@ inline void SetChannelSettings(const Channel& ch)
     }
 }
 
+// The settings of a channel `across` columns wide, `length` m long, `width` x `depth` m in section,
+// carrying q l/s: a laminar flow with residual norms from its discharge, or the rough turbulent
+// defaults; inflow and outflow groups on its first and last cross-sections, `iterations` outer
+// iterations. The caller adds its own settings and then builds the grid.
+inline void SetDischargeChannelSettings(bool laminar, int across, double length, double width, double depth,
+                                        double q, int iterations)
+{
+    if (laminar) {
+        TurbulenceModel = 4;                 // constant viscosity, no k and epsilon
+        WallLawType = 5;
+        TurbulenceScaleMode = 2;
+        TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
+        ContinuityResidualNorm = q;          // kg/s
+        MomentumResidualNorm = q * 1e-3 * q / (width * depth);   // mass flux times mean velocity
+    } else {
+        Roughness = 0.02;
+    }
+    WallMode = 1;
+    iterGlobalMax = iterations;
+    for (int g = 1; g <= 2; ++g) {
+        DischargeGroup& d = DischargeGroups[g];
+        d.type = g == 1 ? 1 : 0;
+        d.discharge = q;
+        d.xyno = across;
+        for (int b = 0; b < across; ++b) {
+            d.x[b] = g == 1 ? 0.0 : length;
+            d.y[b] = (b + 0.5) * width / across;
+        }
+    }
+}
+
 // U, V and W of the channel's cells.
 inline std::vector<double> ChannelField(const Channel& ch)
 {
