@@ -30,6 +30,48 @@ int OuterIterationCount();
 // Computes the water flow of the active range; 0 when the monitor stopped the run, else 1.
 int WaterSolve();
 
+// The frame that the water-flow driver and the modular driver share, in the order of a call.
+// The modular driver rebuilds the column index at every start and builds the multigrid levels
+// when the last block record is a 3D grid; the water-flow driver rebuilds the index where its
+// settings need it and builds the levels when the last record is no coarse level.
+enum class FlowDriverKind { WaterSolve, Modular };
+
+// Settings that select a service this build does not hold end the run before the first
+// iteration, with the data set and value named.
+void RefuseServicesNotInThisBuild();
+
+// Start of a call: keeps Cf and Cf_old, clears the run counters, refuses F 1 Q (-5) and the
+// services not built, geometry, column index, solver set-up, active range, the fluxes of an
+// uninitialised flow, the fill-ratio arrays, timeo, stime, the multigrid levels and slot 0.
+void StartFlowCall(FlowDriverKind kind);
+
+// Outer iteration i: Iter, the relaxation factors, the thread chunks, QuietIteration, the old
+// time levels of a transient run (with Pres_old and the F 62 components) and the timeo line.
+void StartFlowOuterIteration(int i);
+
+// Inner iteration j up to its equations: status text, slot 1, a changed grid taken over, the
+// structured arrays, the fill-ratio surface of the porous blocks (F 236 above 1), the sand slide.
+void PrepareFlowInnerIteration(int j);
+
+// Cf and Cf_old as the call found them.
+void RestoreFlowVariable();
+
+// Inner iteration j after its equations: IterationResidual from MaxResidual[1..6] (entries below
+// 1e-90 stored as 0), Cf restored, the corner-cell watch, the monitor and the fixed-lid level
+// update. False when the monitor ended the run.
+bool FinishFlowInnerIteration(int j);
+
+// A transient time step whose residual is below F 54 on a run without block files.
+bool TransientStepConverged();
+
+// After the inner iterations (`used` of them ran): the run statistics and the averages line,
+// the result writes, the pressure statistics (F 143) and the free-surface updates.
+void FinishFlowOuterIteration(int used);
+
+// End of a call whose outer iterations all ran: F 316 8 pressure cap, then the relaxation and
+// run state reset, or the results of a block process; 1.
+int EndFlowRun();
+
 // With F 171 1 the driver hands the pressure-correction step the SIMPLEC coefficient in CinvAp;
 // the step calls this right after its continuity defect to take CinvAp back (no-op otherwise).
 void UndoSimplecExchange();

@@ -12,6 +12,7 @@
 #include "flow/solver_setup.h"
 #include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
+#include "flow/water_solve_modular.h"
 #include "frame/control_reader.h"
 #include "frame/log.h"
 #include "frame/timei_reader.h"
@@ -64,6 +65,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
     t.byLetter['Y' - 'A'] = Unstructure;
+    t.waterSolveModular = WaterSolveModular;
     t.waterSolve = WaterSolve;
     t.solveFlowCoupled = SolveFlowCoupled;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
