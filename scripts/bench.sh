@@ -54,6 +54,9 @@
 #               iterations, one thread, and 20 outer iterations of the 200,000-cell channel with
 #               F 170 1: outer iterations and seconds per inner iteration (for the coupled driver,
 #               which writes no F 1 P stamps, the total seconds over the iterations)
+#   modular     the 200,000-cell channel with the water-flow driver and with the modular driver
+#               (F 328 1), BENCH_MODULAR_ITERATIONS (20) outer iterations on one thread and on
+#               eight: seconds per inner iteration side by side
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -468,6 +471,19 @@ upwind_section() {
     convergence_row "$runs" "K 6 1 (second-order U)" 250 40 20 "$cap" "$threads" "control=K 6 1 0 0 0 0 0"
   done
   echo "Ran the convection rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
+}
+
+# The modular driver (F 328 1) next to the water-flow driver on the 250 x 40 x 20 channel.
+modular_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_MODULAR_ITERATIONS:-20} threads
+  runs=$(scratch_dir bench-modular)
+  convergence_header
+  for threads in 1 8; do
+    convergence_row "$runs" "WaterSolve" 250 40 20 "$cap" "$threads" "control=F 328 0"
+    convergence_row "$runs" "F 328 1 (modular)" 250 40 20 "$cap" "$threads" "control=F 328 1"
+  done
+  echo "Ran the modular-driver rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")

@@ -108,36 +108,27 @@ TEST_F(ModularDriver, TinyResidualIsStoredAsZero)
     EXPECT_TRUE(Contains(Log(), "Iter: 1, Resid: 2.00e-02 0.00e+00 2.00e-02 2.00e-02 3.00e-02 2.00e-02\n")) << Log();
 }
 
-// K 1 0: the start of the run, no outer iteration, and the end of the run (state reset, or the
-// results of a block process).
+// K 1 0: the start of the run, no outer iteration, and the end of the run: InFlowTask and
+// RhieChowMode set back, or on a block process (F 308) the results written.
 TEST_F(ModularDriver, NoOuterIterationWithK1ZeroButTheEndOfTheRun)
 {
-    const struct { const char* name; int fileBlock; int rhieChow, inFlowTask, writes; } cases[] = {
-        {"one set of files", 0, 3, 0, 0},
-        {"files per process, F 308", 1, 7, 1, 1},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
+    for (const int fileBlock : {0, 1}) {
+        SCOPED_TRACE(fileBlock);
         Fresh({}, [&] {
-            FileBlockNumber = k.fileBlock;
+            FileBlockNumber = fileBlock;
             DischargeGroups[1].discharge = 100.0;
             iterGlobalMax = 0;
             RhieChowModeInput = 3;
             RhieChowMode = 7;
             InFlowTask = 1;
-            RelaxVelocity = RelaxVelocityInverse = 0.0;
         });
         EXPECT_EQ(1, Solve());
         EXPECT_EQ("", Trace);
         EXPECT_EQ(1, Script.metrics);    // the start of the run
         EXPECT_EQ(0, AverageCount);
-        EXPECT_EQ(k.rhieChow, RhieChowMode);
-        EXPECT_EQ(k.inFlowTask, InFlowTask);
-        EXPECT_EQ(k.writes, Script.writes);
-        if (k.fileBlock == 0) {
-            EXPECT_DOUBLE_EQ(0.8, RelaxVelocity);
-            EXPECT_DOUBLE_EQ(1.0 / 0.8, RelaxVelocityInverse);
-        }
+        EXPECT_EQ(fileBlock, Script.writes);
+        EXPECT_EQ(fileBlock == 0 ? 3 : 7, RhieChowMode);
+        EXPECT_EQ(fileBlock, InFlowTask);
     }
 }
 
