@@ -17,6 +17,7 @@
 #include "flow/water_solve_modular.h"
 #include "helpers/box_channel.h"
 #include "helpers/reader_fixture.h"
+#include "helpers/run_flumo.h"
 
 namespace {
 
@@ -142,21 +143,11 @@ TEST_F(ModularDriver, F1QEndsTheRunWithTwoLinesAndStatusMinus5)
     EXPECT_EQ(0, Script.metrics);
     EXPECT_EQ("", Trace);
 
-    // through the task driver: F 328 1 is no longer refused, task M before W runs, and W reaches
-    // the modular driver
-    ResetStore();
-    Tasks = BuiltInTaskServices();
-    static std::string tasksRun;
-    tasksRun.clear();
-    Tasks.byLetter['M' - 'A'] = [] {
-        tasksRun += 'M';
-        return 0;
-    };
-    dir.Write("boogie.mpi1", "");
-    dir.Write("control", "F 2 MW\nF 328 1\nF 1 Q\n");
-    EXPECT_EQ(-5, ExitCodeOf([] { RunTasks(); }));
-    EXPECT_EQ("M", tasksRun);
-    EXPECT_TRUE(EndsWith(Log(), lines)) << Log();
+    // a whole run: task W reaches the modular driver (F 328 1 is no longer refused), and the shell
+    // sees -5 as 251
+    const FlumoRun run = RunFlumo({{"control", "F 2 W\nF 328 1\nF 1 Q\n"}});
+    EXPECT_EQ(251, run.status);
+    EXPECT_TRUE(EndsWith(run.File("boogie.mpi1"), lines)) << run.File("boogie.mpi1");
 }
 
 // With F 1 D the averages line of an outer iteration whose inner iterations all ran counts
