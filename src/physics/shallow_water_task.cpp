@@ -46,15 +46,33 @@ const char* const DepthError = "Error in computation of Shallow Water Equations:
 }
 
 bool IsCell(int c) { return c >= 1 && c <= NoCells; }
+bool IsSurface(int s) { return s >= 1 && s <= NoSurfaces; }
+bool IsPoint(int p) { return p >= 1 && p <= NoPoints; }
 
-// The last block record must be a finished 2D block whose ranges lie in the grid.
+// Every cell of the block has its side, bed and top surfaces, its top corners and neighbours
+// (0 = none) within the grid.
+bool BlockCellsComplete(const BlockRecord& r)
+{
+    for (int c = r.firstCell; c <= r.lastCell; ++c) {
+        for (int s : {Csurfe[c], Csurfw[c], Csurfn[c], Csurfs[c], Csurfb[c], Csurft[c]})
+            if (!IsSurface(s)) return false;
+        for (int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]})
+            if (!IsPoint(p)) return false;
+        for (int m : {Ccelle[c], Ccellw[c], Ccelln[c], Ccells[c]})
+            if (m != 0 && !IsCell(m)) return false;
+    }
+    return true;
+}
+
+// The last block record must be a finished 2D block whose ranges and cells lie in the grid.
 bool HasFinishedBlock()
 {
     if (NoBlocks < 1 || NoBlocks >= MaxBlockRecords || !SWState || !SWFluxX || !SWFluxY || !SWFaceX || !SWFaceY)
         return false;
     const BlockRecord& r = BlockRecords[NoBlocks];
     return r.kind == 1 && r.firstCell >= 1 && r.firstCell <= r.lastCell && r.lastCell <= NoCells &&
-           r.firstSurface >= 1 && r.firstSurface <= r.lastSurface && r.lastSurface <= NoSurfaces;
+           r.firstSurface >= 1 && r.firstSurface <= r.lastSurface && r.lastSurface <= NoSurfaces &&
+           BlockCellsComplete(r);
 }
 
 void SetFaceX(int s, double q, double p, double t, double h)
@@ -116,14 +134,18 @@ double InnerFaceValues(int s, double dt)
 }
 
 // Step 1: values at every surface of the range. The east edge copies the x values of its cell's
-// west surface found in the first pass, whatever the surface numbering.
-void ComputeFaceValues(int step, double dt)
+// west surface found in the first pass, whatever the surface numbering. Returns the first inner
+// surface whose predicted depth is not positive, 0 when there is none.
+int ComputeFaceValues(double dt, double& badDepth)
 {
     for (int s = FirstSurface; s <= LastSurface; ++s) {
         const int c1 = Fcell1[s], c2 = Fcell2[s];
         if (c1 > 0 && c2 > 0) {
             const double h = InnerFaceValues(s, dt);
-            if (!(h > 0.0)) FaceDepthError(step, s, h);
+            if (!(h > 0.0)) {
+                badDepth = h;
+                return s;
+            }
             continue;
         }
         const int c = c1 > 0 ? c1 : c2;
@@ -141,6 +163,7 @@ void ComputeFaceValues(int step, double dt)
         SetFaceX(s, SWFaceX[0][w], SWFaceX[1][w], SWFaceX[2][w], SWState[0][c]);
         SetFaceY(s, SWFluxY[0][c], SWFluxY[1][c], SWFluxY[2][c]);
     }
+    return 0;
 }
 
 // Volume flux through surface s, m3/s, positive along its normal.
@@ -161,7 +184,8 @@ int UpdateCells(double dt, double& badDepth)
             badDepth = h;
             return c;
         }
-        double hu = SWState[1][c] - dt / (hOld * area) * (MomentumFlux(e) - MomentumFlux(w) + MomentumFlux(n) - MomentumFlux(s));
+        const double push = MomentumFlux(e) - MomentumFlux(w) + MomentumFlux(n) - MomentumFlux(s);
+        double hu = SWState[1][c] - dt / (hOld * area) * push;
         const double q = hu / hOld;
         hu += 9.81 * hOld * dt * (-q * std::fabs(q) / (std::pow(hOld, 4.0 / 3.0) * k2));
         // the hv balance reads SWFaceX[2], which is 0 on every surface; hv is set to 0 anyway
@@ -217,8 +241,8 @@ void SetTopPointHeights()
 void AdvanceShallowWater(int step)
 {
     const double dt = TimeStep;
-    ComputeFaceValues(step, dt);
     double badDepth = 0.0;
+    if (const int s = ComputeFaceValues(dt, badDepth)) FaceDepthError(step, s, badDepth);
     if (const int c = UpdateCells(dt, badDepth)) CellDepthError(step, c, badDepth);
     SetTopPointHeights();
     metric();

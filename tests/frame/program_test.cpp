@@ -49,7 +49,8 @@ TEST(Program, TaskXEndsEveryProcessWithStatusZero)
     // a refused task L keeps its lines in the shared boogie and ends both processes
     const FlumoRun failed = RunFlumo({{"control", "F 311 1\nF 2 L\n"}}, 2);
     EXPECT_NE(0, failed.status);
-    EXPECT_TRUE(Contains(failed.File("boogie"), "Error in computation of Shallow Water Equations: 2D block not correctly made\n"));
+    EXPECT_TRUE(Contains(failed.File("boogie"),
+                         "Error in computation of Shallow Water Equations: 2D block not correctly made\n"));
     // an entry error of task S ends both processes
     const FlumoRun sediment = RunFlumo({{"control", "F 2 S\n"}}, 2);
     EXPECT_NE(0, sediment.status);

@@ -16,7 +16,8 @@ namespace {
 class ShallowWaterTask : public LayerAlgorithms {
 protected:
     // A 10 x 4 channel of 1 m columns over columns 2..11, 2..5, bed 0 and surface 0.22 m, with the
-    // 2D block after its 3D block; `skew` shifts the nodes of line i by skew * i in y, tilting the south and north faces.
+    // 2D block after its 3D block; `skew` shifts the nodes of line i by skew * i in y, tilting the
+    // south and north faces.
     void Build(int steps, double skew = 0.0, const std::string& extra = "")
     {
         ReadFor(0, 5, "F 311 1\nF 33 0.02 1\nK 1 " + std::to_string(steps) + " 5\n" + extra);
@@ -57,9 +58,13 @@ double FaceFlux(int s, double ax, double ay) { return SWFaceX[0][s] * ax / SWFac
 
 TEST_F(ShallowWaterTask, RefusedSetUpKeepsItsLinesAndEndsWithStatusOne)
 {
-    const struct { const char* control; const char* lines; } cases[] = {
-        {"", "The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n"},
-        {"F 311 1\n", "Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+    const char* const noF311 =
+        "The F 311 data set has to be used in the control file when computing the \nShallow-Water equations\n\n";
+    const char* const noBlock = "Error in computation of Shallow Water Equations: 2D block not correctly made\n";
+    const struct { const char* control; void (*spoil)(); const char* lines; } cases[] = {
+        {"", [] {}, noF311},
+        {"F 311 1\n", [] { --NoBlocks; }, noBlock},                                   // the 3D block is the last
+        {"F 311 1\n", [] { Csurfn[BlockRecords[NoBlocks].lastCell] = 0; }, noBlock},  // a cell without its north side
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.control);
@@ -68,7 +73,7 @@ TEST_F(ShallowWaterTask, RefusedSetUpKeepsItsLinesAndEndsWithStatusOne)
         ReadFor(0, 5, k.control);
         AddFlatBlock(2, 5, 2, 3, 2);
         ASSERT_EQ(1, Unstructure());
-        if (*k.control) --NoBlocks;       // the 2D block record dropped: the 3D block is the last
+        k.spoil();
         EXPECT_EQ(1, Run());
         EXPECT_EQ(k.lines, Boogie());
     }
@@ -128,6 +133,22 @@ TEST_F(ShallowWaterTask, BuiltInChannelStaysPositiveWithTopCornersRaised)
     EXPECT_EQ(expected, Boogie());
 }
 
+// A cell inside the uniform initial state feels nothing but the friction in its first step:
+// 9.81 h dt u|u| / (K^2 h^(4/3)) off its discharge.
+TEST_F(ShallowWaterTask, FrictionFollowsManningStrickler)
+{
+    for (const double k : {50.0, 25.0}) {
+        SCOPED_TRACE(k);
+        Fresh();
+        Build(1, 0.0, "W 1 " + std::to_string(k) + " 1 0.22\n");
+        ASSERT_FALSE(Run()) << Log();
+        const double h = 0.22, u = 0.2, dt = 0.02;
+        const double slope = u * u / (k * k * std::pow(h, 4.0 / 3.0));
+        EXPECT_NEAR(u * h - 9.81 * h * dt * slope, SWState[1][Cell(5, 2)], 1e-15);
+        EXPECT_NEAR(h, SWState[0][Cell(5, 2)], 1e-15);
+    }
+}
+
 // On a skewed grid every side surface carries flux: each cell's depth changes by its net outflow
 // along the surface normals, the block's volume by the flow through its edges, and the east edge
 // takes the y values of its own cell.
@@ -166,7 +187,8 @@ TEST_F(ShallowWaterTask, DepthAtOrBelowZeroEndsTheTaskNamingStepAndCell)
 {
     // cell x nearly dry beside an east neighbour e whose discharge pulls more than x holds, or so
     // large that the predictor empties the face between them
-    const struct { double depth, pull; int step; bool atFace; } cases[] = {{1e-4, 5.0, 7, false}, {0.22, 100.0, 3, true}};
+    const struct { double depth, pull; int step; bool atFace; } cases[] = {{1e-4, 5.0, 7, false},
+                                                                            {0.22, 100.0, 3, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.step);
         Fresh();
