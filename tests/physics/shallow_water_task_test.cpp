@@ -1,5 +1,5 @@
 // Task L on the 2D block that the generator appends with F 311: set-up refusals, the initial and
-// inflow state, the built-in channel over some steps, volume balance, and the depth stop.
+// inflow state, the friction law, the built-in channel over some steps, volume balance, and the depth stop.
 #include <gtest/gtest.h>
 
 #include <cmath>
