@@ -24,6 +24,7 @@
 #include "output/concentration_files.h"
 #include "output/result_dispatcher.h"
 #include "output/result_file.h"
+#include "physics/shallow_water_task.h"
 #include "sediment/bed_concentration_formulas.h"
 #include "sediment/bed_concentration_rijn.h"
 #include "sediment/bed_roughness_geodata.h"
@@ -47,6 +48,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
     t.byLetter['K' - 'A'] = ComputeBedRoughness;
+    t.byLetter['L' - 'A'] = [] { SolveShallowWaterEquations(); return 0; };
     t.byLetter['G' - 'A'] = [] { ComputeGroundwater(); return 0; };
     t.byLetter['H' - 'A'] = [] {
         const int result = WriteUnstructFile();

@@ -39,7 +39,6 @@ TEST_F(FlowDriverChoice, DriversAndTasksNotInThisBuildAreRefusedBeforeAnyTaskRun
         {"F 2 MW\nF 68 1\n", "Error: F 68 1 (SolveFlowHydrostatic, task W) is not available in this build\n"},
         {"F 2 MW\nF 68 3\n", "Error: F 68 3 (SolveFlow2DSpread, task W) is not available in this build\n"},
         {"F 2 MD\n", "Error: task D (flow of one block, SolveFlowSingleBlock) is not available in this build\n"},
-        {"F 2 ML\n", "Error: task L (shallow-water flow, SolveShallowWaterEquations) is not available in this build\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.control);

@@ -22,7 +22,7 @@ TEST(Program, ExitStatusTellsSuccessFromFailure)
         {"P 0\n", 255, "Error in boogie file: data set P 0 does not exist\n\n"},
         {"G 1 3 300 11 1\n", 1, "Input error for G 1 in control"},
         {"F 7 F\n", 255, "Error for F 7 data set in control file\n"},
-        {"F 2 L\n", 1, "is not available in this build\n"},
+        {"F 2 L\n", 1, "Error: task L needs the F 311 data set for its two-dimensional block\n"},
         {"F 2 S\n", 248, "Error in input data: it is necessary to specify the grain size distribution\n"},
     };
     for (const auto& k : cases) {
@@ -46,9 +46,11 @@ TEST(Program, EveryProcessWritesItsOwnLog)
 TEST(Program, TaskXEndsEveryProcessWithStatusZero)
 {
     EXPECT_EQ(0, RunFlumo({{"control", "F 2 XW\n"}}, 2).status);
-    const FlumoRun failed = RunFlumo({{"control", "F 2 L\n"}}, 2);
+    // a refused task L keeps its lines in the shared boogie and ends both processes
+    const FlumoRun failed = RunFlumo({{"control", "F 311 1\nF 2 L\n"}}, 2);
     EXPECT_NE(0, failed.status);
-    EXPECT_TRUE(Contains(failed.File("boogie.mpi1") + failed.File("boogie.mpi2"), "is not available in this build\n"));
+    EXPECT_TRUE(Contains(failed.File("boogie"),
+                         "Error in computation of Shallow Water Equations: 2D block not correctly made\n"));
     // an entry error of task S ends both processes
     const FlumoRun sediment = RunFlumo({{"control", "F 2 S\n"}}, 2);
     EXPECT_NE(0, sediment.status);
