@@ -165,3 +165,29 @@ TEST_F(BlockGridChecks, GroundwaterBlock)
     ASSERT_EQ(1, Unstructure());
     ExpectCheckedGrid();
 }
+// F 130 over a block of uneven columns (F 64 8, which leaves blocked columns empty): the fine
+// ring's openings are joined to the coarse cells and to the ring cells beside them across another
+// side (a west side to a south side, say), so those links come back on that other side.
+TEST_F(BlockGridChecks, RefinedBlock)
+{
+    ASSERT_FALSE(ReadControl("G 1 20 40 11 1\nF 64 8\nF 130 5 7 3 4\n").has_value()) << Log();
+    AddBlock(2, 10, 2, 20).layered = 1;
+    for (int i = 1; i <= 10; ++i)
+        for (int j = 1; j <= 20; ++j) {
+            GridX[i][j] = 10.0 * i + 0.5 * j;
+            GridY[i][j] = 5.0 * j;
+            ColumnLevels[i][j][1] = 0.1 * i + 0.01 * j;
+            ColumnLevels[i][j][NoLevels] = 9.0;
+        }
+    ASSERT_EQ(1, Unstructure());
+    ASSERT_EQ(2, NoBlocks);
+    int crossed = 0;
+    ExpectCheckedGrid([&crossed](int code, int c) {
+        const int* const side[5] = {nullptr, Ccells, Ccelln, Ccellw, Ccelle};
+        const int u = code <= 4 ? side[code][c] : 0;
+        const bool back = u > 0 && (Ccells[u] == c || Ccelln[u] == c || Ccellw[u] == c || Ccelle[u] == c);
+        crossed += back;
+        return back;
+    });
+    EXPECT_GT(crossed, 0);
+}
