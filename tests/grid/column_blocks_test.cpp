@@ -126,6 +126,18 @@ TEST_F(ColumnBlocks, MultigridLevelsAgglomerateWetGroups)
     EXPECT_EQ(CellIndexMap[6][2][3], Ccelle[c4]);
 }
 
+// F 152 4 over 8 x 8 wet columns: 64 column cells, 16 on level 3 and 4 on level 4.
+TEST_F(ColumnBlocks, MultigridLevelsOfAllWetColumns)
+{
+    ASSERT_FALSE(ReadControl("G 1 12 12 11 1\nF 152 4\n").has_value()) << Log();
+    FlatGridWithDryColumns(9, 9, {});
+    ASSERT_EQ(1, Unstructure());
+    RebuildColumnBlock();
+    ASSERT_EQ(4, NoBlocks);
+    const int sizes[3] = {64, 16, 4};
+    for (int b = 2; b <= 4; ++b) EXPECT_EQ(sizes[b - 2], BlockRecords[b].lastCell - BlockRecords[b].firstCell + 1) << b;
+}
+
 TEST_F(ColumnBlocks, FullArraysLogAndEndTheRun)
 {
     ReadFor(0, 11, "F 65 65 10000 10000 10 10\nF 68 1\n");
