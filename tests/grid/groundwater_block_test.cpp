@@ -1,10 +1,12 @@
 // The groundwater block under block 1: placement and copied nodes, the first build at the bed,
-// later groundwater levels from BwaterLevel, blocked columns, flat lower cells, a grid too small.
+// later groundwater levels from BwaterLevel, blocked columns, flat lower cells, a grid too small,
+// the variant and the alternative routine, and the topology check and metric over their grids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "geometry/column_index.h"
 #include "grid/groundwater_block.h"
 #include "grid/layer_algorithm_fixture.h"
 
@@ -204,4 +206,37 @@ TEST_F(GroundwaterBlock, AltLayersTheLowerZoneAndKeepsTheLink)
     EXPECT_NEAR(7.0, Pz[Cpoint1[upper]], Tol);
     EXPECT_NEAR(8.0, Pz[Cpoint5[upper + 2]], Tol);
     EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+}
+
+// The topology check and metric after the first build, after later builds whose levels cut the
+// upper zone from the lower one (7) or lie below the bottom (4), after the alternative routine,
+// after a regeneration, and for the variant: only the cut bottom surfaces of the upper zones miss
+// their cell (code 12), as the cut intends.
+TEST_F(GroundwaterBlock, GridsPassTheTopologyCheckAndMetric)
+{
+    Prepare();
+    const auto cut = [](int code, int c) {
+        return code == 12 && Ccellb[c] == 0 && Fcell2[Csurfb[c]] == 0 && Ccellt[Fcell1[Csurfb[c]]] == c;
+    };
+    ASSERT_EQ(1, Unstructure());
+    ExpectCheckedGrid();
+    for (const double level : {7.0, 4.0}) {
+        SCOPED_TRACE(level);
+        ComputedLevels(level);
+        GenerateGroundwaterBlock(1);
+        ExpectCheckedGrid(cut);
+        RebuildColumnIndex();
+        GenerateGroundwaterBlockAlt(1);      // after the cells of the standard block, which stay
+        ExpectCheckedGrid(cut);
+    }
+    ASSERT_EQ(1, Unstructure());
+    EXPECT_EQ(2, NoBlocks);
+    ExpectCheckedGrid(cut);
+
+    Fresh();
+    Prepare("G 1 12 14 11 1\n", "F 289 0 1 0 0\n");
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 6; ++j) NodePlanes[3][i][j] = 5.0 + 0.1 * i;
+    ASSERT_EQ(1, Unstructure());
+    ExpectCheckedGrid();
 }
