@@ -166,9 +166,10 @@ void AddSpanningCells(Takes takes, bool type2)
 }
 
 // A new surface of cell pair (c1, c2) on the corners p[0..3] of cell c.
-int NewSurface(int c1, int c2, int a, int b, int d, int e)
+int NewSurface(int c1, int c2, int a, int b, int d, int e, bool type2)
 {
-    if (NoSurfaces + 1 >= MaxFlater - 1) ColumnBlockFull("Increase NoSurfaces with the F 65 data set.");
+    if (NoSurfaces + 1 >= MaxFlater - 1)
+        ColumnBlockFull(type2 ? "Increase with the F 65 data set." : "Increase NoSurfaces with the F 65 data set.", type2);
     const int s = ++NoSurfaces;
     Fcell1[s] = c1;
     Fcell2[s] = c2;
@@ -185,28 +186,28 @@ void ClearCellLinks(int c)
 // Surfaces of a column cell built on existing points: the sides that its neighbours have not made
 // yet (also entered as theirs), then a new bottom and top. Each surface starts at the corner the
 // cell builder starts it at (south 1 5 6 2, north 4 8 7 3), so the topology check can compare them.
-void MakeColumnSurfaces(int c)
+void MakeColumnSurfaces(int c, bool type2 = false)
 {
     const int p1 = Cpoint1[c], p2 = Cpoint2[c], p3 = Cpoint3[c], p4 = Cpoint4[c];
     const int p5 = Cpoint5[c], p6 = Cpoint6[c], p7 = Cpoint7[c], p8 = Cpoint8[c];
     if (Csurfe[c] == 0) {
-        Csurfe[c] = NewSurface(c, Ccelle[c], p2, p3, p7, p6);
+        Csurfe[c] = NewSurface(c, Ccelle[c], p2, p3, p7, p6, type2);
         if (Ccelle[c] != 0) Csurfw[Ccelle[c]] = Csurfe[c];
     }
     if (Csurfw[c] == 0) {
-        Csurfw[c] = NewSurface(Ccellw[c], c, p1, p4, p8, p5);
+        Csurfw[c] = NewSurface(Ccellw[c], c, p1, p4, p8, p5, type2);
         if (Ccellw[c] != 0) Csurfe[Ccellw[c]] = Csurfw[c];
     }
     if (Csurfs[c] == 0) {
-        Csurfs[c] = NewSurface(Ccells[c], c, p1, p5, p6, p2);
+        Csurfs[c] = NewSurface(Ccells[c], c, p1, p5, p6, p2, type2);
         if (Ccells[c] != 0) Csurfn[Ccells[c]] = Csurfs[c];
     }
     if (Csurfn[c] == 0) {
-        Csurfn[c] = NewSurface(c, Ccelln[c], p4, p8, p7, p3);
+        Csurfn[c] = NewSurface(c, Ccelln[c], p4, p8, p7, p3, type2);
         if (Ccelln[c] != 0) Csurfs[Ccelln[c]] = Csurfn[c];
     }
-    Csurfb[c] = NewSurface(0, c, p1, p2, p3, p4);
-    Csurft[c] = NewSurface(c, 0, p5, p6, p7, p8);
+    Csurfb[c] = NewSurface(0, c, p1, p2, p3, p4, type2);
+    Csurft[c] = NewSurface(c, 0, p5, p6, p7, p8, type2);
 }
 
 // The cell of slot k at column (i, j), 0 outside the extents the maps hold.
@@ -324,7 +325,7 @@ void BuildType2Level(int L)
             own[q][c] = CoarseCorner(corners[q], kids, q);
             own[q + 4][c] = CoarseCorner(corners[q + 4], kids, q);
         }
-        MakeColumnSurfaces(c);
+        MakeColumnSurfaces(c, true);
     }
     CloseBlock(nr, false);
 }

@@ -194,7 +194,7 @@ void BuildGroundwaterBlock(int s, const GroundwaterRules& rules)
                   "Error for G 1: the groundwater block needs %d grid lines in j, the grid has %d\n",
                   S.j2 + off + 1, NoGridLinesJ);
     const bool readsLevels = rules.wetOnly || GroundwaterBlockBuilt == 1;
-    if (!(PorousBlockMode > 0 || GroundwaterMode > 0) || (readsLevels && (!BwaterLevel || !Bcellt)))
+    if (!(PorousBlockMode > 0 || GroundwaterMode > 0) || (readsLevels && !BwaterLevel) || (rules.wetOnly && !Bcellt))
         FatalExit(1, " Error in groundwater block", "Error: the groundwater block without its level arrays\n");
     if (G.porousFlag != 1) NoBedCells = 0;
     NoBlocks = std::max(NoBlocks, s + 1);
