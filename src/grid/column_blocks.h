@@ -14,3 +14,9 @@ void AddShallowWaterBlock();
 // points of each column's bottom and top cells, then the levels 3..CoarseGridLevels by 2 x 2
 // agglomeration, with the Cmultigrid links, CgridI and CgridJ.
 void RebuildColumnBlock();
+
+// The second column-block type (no caller): one cell per wet column of the grid blocks as for the
+// hydrostatic block, recorded with kind 2 (mgLevel 1), then with MultigridMode 2 or more the levels
+// 2..MultigridMode (kind 2, mgLevel the level) by 2 x 2 groups with any child, with the Cmultigrid
+// links and the links to the west and south cells of the level.
+void AddColumnBlockType2();

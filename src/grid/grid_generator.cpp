@@ -71,8 +71,6 @@ void RefuseStepsNotInThisBuild()
         !InRange(GridAlgorithm, 10, 15) &&
         !BuildsNothing())
         RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
-    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && GroundwaterBlockVariant != 0)
-        RefuseStep("the groundwater block variant of F 289 = %d", GroundwaterBlockVariant);
 }
 
 // The column blocks of the last grid (kind 1, or multigrid levels) hold no columns of their own;
@@ -80,6 +78,10 @@ void RefuseStepsNotInThisBuild()
 void DropAppendedColumnBlocks()
 {
     while (NoBlocks >= 1 && (BlockRecords[NoBlocks].kind == 1 || BlockRecords[NoBlocks].mgLevel >= 2)) --NoBlocks;
+    // the groundwater block under block 1 is rebuilt by the post-processing, not by the generator
+    // (whose flat-block rules would refuse it and whose cells the variant would keep)
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && NoBlocks == 2 && BlockRecords[2].porousFlag == 1)
+        --NoBlocks;
 }
 
 // Every block's columns within 1..maxI x 1..maxJ; a record outside is refused naming the block.

@@ -165,7 +165,6 @@ void LocateMonitoringCells()
 
 }  // namespace
 
-// Its variant of F 289 is refused by Unstructure before generation in this build.
 void PostProcessGrid()
 {
     FillBottomNeighbourMaps();
@@ -185,7 +184,12 @@ void PostProcessGrid()
         if (CornerCellMode < 30) FitShorelineCorners();
     }
 
-    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && NoBlocks >= 1) GenerateGroundwaterBlock(1);
+    if ((PorousBlockMode >= 2 || GroundwaterMode >= 1) && NoBlocks >= 1) {
+        if (GroundwaterBlockVariant != 0)
+            GenerateGroundwaterBlockVariant(1);
+        else
+            GenerateGroundwaterBlock(1);
+    }
     NoCellsBase = NoCells;
     NoBlocksBase = NoBlocks;
     NoSurfacesBase = NoSurfaces;

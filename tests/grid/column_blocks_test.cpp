@@ -126,6 +126,18 @@ TEST_F(ColumnBlocks, MultigridLevelsAgglomerateWetGroups)
     EXPECT_EQ(CellIndexMap[6][2][3], Ccelle[c4]);
 }
 
+// F 152 4 over 8 x 8 wet columns: 64 column cells, 16 on level 3 and 4 on level 4.
+TEST_F(ColumnBlocks, MultigridLevelsOfAllWetColumns)
+{
+    ASSERT_FALSE(ReadControl("G 1 12 12 11 1\nF 152 4\n").has_value()) << Log();
+    FlatGridWithDryColumns(9, 9, {});
+    ASSERT_EQ(1, Unstructure());
+    RebuildColumnBlock();
+    ASSERT_EQ(4, NoBlocks);
+    const int sizes[3] = {64, 16, 4};
+    for (int b = 2; b <= 4; ++b) EXPECT_EQ(sizes[b - 2], BlockRecords[b].lastCell - BlockRecords[b].firstCell + 1) << b;
+}
+
 TEST_F(ColumnBlocks, FullArraysLogAndEndTheRun)
 {
     ReadFor(0, 11, "F 65 65 10000 10000 10 10\nF 68 1\n");
@@ -135,4 +147,54 @@ TEST_F(ColumnBlocks, FullArraysLogAndEndTheRun)
     EXPECT_NE(0, *code);
     EXPECT_NE(std::string::npos,
               dir.Read("boogie").find("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"));
+}
+
+// The second type (F 168 3) over 4 x 4 columns with (3, 3) dry: 15 column cells of kind 2, four
+// level-2 cells (the group with the dry column too, without that child) and one level-3 cell,
+// linked to their children and to the earlier cells west and south.
+TEST_F(ColumnBlocks, SecondTypeAgglomeratesGroupsWithAnyChild)
+{
+    ReadFor(0, 11, "F 168 3\n");
+    FlatGridWithDryColumns(5, 5, {{3, 3}});
+    ASSERT_EQ(1, Unstructure());
+    ASSERT_EQ(64, NoCells);
+    AddColumnBlockType2();
+    ASSERT_EQ(4, NoBlocks);
+    const int sizes[3] = {15, 4, 1};
+    for (int L = 1; L <= 3; ++L) {
+        const BlockRecord& r = BlockRecords[L + 1];
+        EXPECT_EQ(2, r.kind) << L;
+        EXPECT_EQ(L, r.mgLevel) << L;
+        EXPECT_EQ(sizes[L - 1], r.lastCell - r.firstCell + 1) << L;
+    }
+    EXPECT_EQ(65, BlockRecords[2].firstCell);
+    EXPECT_EQ(1, Ckind[CellIndexMap[2][2][1]]);
+    EXPECT_EQ(0, CellIndexMap[3][3][1]);
+    const int g = CellIndexMap[2][2][2], east = CellIndexMap[4][2][2], north = CellIndexMap[2][4][2];
+    const int sw = CellIndexMap[2][2][1], nw = CellIndexMap[2][3][1], se = CellIndexMap[3][2][1];
+    EXPECT_EQ(sw, Cmultigrid[g][1]);
+    EXPECT_EQ(nw, Cmultigrid[g][2]);
+    EXPECT_EQ(0, Cmultigrid[g][3]);                         // the dry column
+    EXPECT_EQ(se, Cmultigrid[g][4]);
+    EXPECT_EQ(g, Cmultigrid[nw][0]);
+    EXPECT_EQ(Cpoint3[nw], Cpoint3[g]);                      // the missing corner from a child beside it
+    EXPECT_EQ(Cpoint1[sw], Cpoint1[g]);
+    EXPECT_EQ(g, Ccellw[east]);
+    EXPECT_EQ(east, Ccelle[g]);
+    EXPECT_EQ(g, Ccells[north]);
+    EXPECT_EQ(north, Ccelln[g]);
+    const int top = CellIndexMap[2][2][3];
+    EXPECT_EQ(top, Cmultigrid[g][0]);
+    EXPECT_EQ(CellIndexMap[4][4][2], Cmultigrid[top][3]);
+    EXPECT_EQ(NoCells, top);
+
+    // full arrays: the message of this type in boogie, and the end of the run
+    Fresh();
+    ReadFor(0, 11, "F 65 70 10000 10000 10 10\nF 168 3\n");
+    FlatGridWithDryColumns(5, 5, {});
+    ASSERT_EQ(1, Unstructure());
+    const auto code = ExitCodeOf([] { AddColumnBlockType2(); });
+    EXPECT_EQ(1, code.value_or(0));
+    EXPECT_NE(std::string::npos, dir.Read("boogie").find("Error: Unstructured arrays are too small. Increase with the "
+                                                         "F 65 data set.\n \t\t\t\t\tNoPointsNew, NoSurfacesNew, NoCells = "));
 }

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -94,5 +97,33 @@ protected:
         EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
     }
     static double Z(const int* corner, int c) { return Pz[corner[c]]; }
+
+    // The failed tests of the topology check over cells 1..NoCells: code -> cells.
+    std::map<int, std::set<int>> TopologyFailures()
+    {
+        const int first = FirstCell, last = LastCell;
+        FirstCell = 1, LastCell = NoCells;
+        std::filesystem::remove(dir.Path() / "boogie");
+        CheckGridTopology();
+        FirstCell = first, LastCell = last;
+        std::map<int, std::set<int>> failures;
+        std::istringstream lines(dir.Exists("boogie") ? dir.Read("boogie") : "");
+        for (std::string line; std::getline(lines, line);) {
+            int code = 0, cell = 0;
+            if (std::sscanf(line.c_str(), "Error %d in grid for cell %d", &code, &cell) == 2) failures[code].insert(cell);
+        }
+        return failures;
+    }
+    // Over all cells: no neighbour or surface-cell test fails (codes 1 to 12) except where
+    // `allowed`(code, cell); surface corners (codes 13 to 36) may be other points at the same place
+    // (checked with `conforming`); metric accepts every cell.
+    void ExpectCheckedGrid(const std::function<bool(int, int)>& allowed = nullptr, bool conforming = true)
+    {
+        for (const auto& [code, cells] : TopologyFailures())
+            for (const int c : cells)
+                if (code <= 12 && !(allowed && allowed(code, c))) ADD_FAILURE() << "topology code " << code << " for cell " << c;
+        if (conforming) ExpectConformingFaces();
+        EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+    }
 };
 

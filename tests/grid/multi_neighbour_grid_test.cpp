@@ -1,5 +1,6 @@
 // The multi-neighbour generator of F 137: shared-node level fractions, the non-conforming face of
-// a short column beside a tall one with its list, shared faces of equal columns, dry corners.
+// a short column beside a tall one with its list, shared faces of equal columns, dry corners, and
+// the topology check and metric over the grid.
 #include <gtest/gtest.h>
 
 #include "grid/layer_algorithm_fixture.h"
@@ -8,6 +9,13 @@
 namespace {
 
 using MultiNeighbourGrid = LayerAlgorithms;
+
+bool InList(int* const* lists, const int* counts, int owner, int c)
+{
+    for (int q = 0; owner > 0 && q < counts[owner]; ++q)
+        if (lists[owner][q] == c) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -62,7 +70,16 @@ TEST_F(MultiNeighbourGrid, ShortColumnFacesTheTallOneThroughItsList)
     EXPECT_EQ(3, Fcell1[Csurfe[3]]);
     EXPECT_EQ(0, Fmulti[Csurfw[6]]);
     for (int c = 4; c <= 8; ++c) EXPECT_EQ(0, CnoW[c]);     // the tall column holds no list
-    EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+    // over the whole grid only the list members miss the link back; their faces are the short
+    // cell's, not their own, so the corner positions are not compared
+    ExpectCheckedGrid(
+        [](int code, int c) {
+            return (code == 1 && InList(CnbListN, CnoN, Ccells[c], c)) ||
+                   (code == 2 && InList(CnbListS, CnoS, Ccelln[c], c)) ||
+                   (code == 3 && InList(CnbListE, CnoE, Ccellw[c], c)) ||
+                   (code == 4 && InList(CnbListW, CnoW, Ccelle[c], c));
+        },
+        false);
 }
 
 // Equal columns of one block share every side face and fill no list; a sound grid.
