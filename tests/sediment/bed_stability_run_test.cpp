@@ -1,6 +1,6 @@
 // Tasks N with F 248 2 and G run by the program on the example channel, its block read as the
 // porous block (F 236 1) from the version-3 grid file that task H writes (a version-4 file would
-// be generated again, and the generator does not build groundwater blocks yet).
+// be generated again).
 #include <gtest/gtest.h>
 
 #include "helpers/run_flumo.h"
