@@ -283,6 +283,37 @@ TEST_F(SlopingChannel, ColumnEquationOfMethodFourReachesTheNormalDepth)
         EXPECT_NEAR(NormalDepth, Depth(a), 0.05 * NormalDepth) << "cross-section " << a;
 }
 
+// Method 9 (F 323 1, F 36 9): the conveyance equation with kst = 42.8 (26/ks^(1/6)) and the outlet at
+// the Manning-Strickler normal depth 0.49 m: every cross-section of the downstream 80 % within 3 %
+// of it, the surface slope within 5 % of the friction slope of the run's own velocity and depth
+// and within 10 % of S0.
+TEST_F(SlopingChannel, ConveyanceEquationOfMethodNineReachesTheNormalDepth)
+{
+    constexpr double Kst = 42.8;
+    const double normal = std::pow(UnitDischarge / (Kst * std::sqrt(S0)), 0.6);
+    Build(Along, Length, normal, BedAt, true);
+    StricklerCoefficient = Kst;
+    RunToSteadySurface(9, 1);
+    if (HasFatalFailure()) return;
+    const int first = Along / 4 + 1, last = 3 * Along / 4 + 1;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, depth = 0;
+    for (int i = first; i <= last; ++i) {
+        const double x = NodeX(i), z = NodeSurface(i);
+        sx += x, sy += z, sxx += x * x, sxy += x * z;
+    }
+    const int n = last - first + 1;
+    const double slope = -(n * sxy - sx * sy) / (n * sxx - sx * sx);
+    for (int a = first; a < last; ++a) depth += Depth(a) / (last - first);
+    const double u = UnitDischarge / depth, friction = u * u / (Kst * Kst * std::pow(depth, 4.0 / 3.0));
+    std::printf("method 9: depths at 20, 50, 80, 100 %% %.4f %.4f %.4f %.4f m (normal %.4f), surface slope %.6f, "
+                "friction slope %.6f\n",
+                Depth(Along / 5), Depth(Along / 2), Depth(4 * Along / 5), Depth(Along), normal, slope, friction);
+    for (int a = Along / 5 + 1; a <= Along; ++a)
+        EXPECT_NEAR(normal, Depth(a), 0.03 * normal) << "cross-section " << a;
+    EXPECT_NEAR(friction, slope, 0.05 * friction);
+    EXPECT_NEAR(S0, slope, 0.10 * S0);
+}
+
 TEST_F(SlopingChannel, BackwaterCurveFollowsTheStandardStep)
 {
     Build(Along, Length, 0.75, BedAt, true);
