@@ -202,9 +202,13 @@ void SolveBedCellMultigrid()
     double* f = Cf;
     f[0] = 0.0;
     const BlockRecord& columns = BlockRecords[ColumnLevelRecord()];
+    // the levels solve for the correction of the bottom cells' start values, so that a start
+    // other than 0 (levels, roughness) is kept and improved; from a start of 0 the residual is
+    // the source itself
     for (int c = columns.firstCell; c <= columns.lastCell; ++c) {
         const int bottom = Cmultigrid[c][1];
-        Csource[c] = Csource[bottom];
+        Csource[c] = Csource[bottom] + Cae[bottom] * f[Ccelle[bottom]] + Caw[bottom] * f[Ccellw[bottom]] +
+                     Can[bottom] * f[Ccelln[bottom]] + Cas[bottom] * f[Ccells[bottom]] - Cap[bottom] * f[bottom];
         Cae[c] = Cae[bottom], Caw[c] = Caw[bottom], Can[c] = Can[bottom], Cas[c] = Cas[bottom];
         Cap[c] = Cap[bottom];
         f[c] = 0.0;
@@ -228,7 +232,7 @@ void SolveBedCellMultigrid()
     }
     if (MultigridMode > 1) SolveDownToColumns(CoarsestLevelRecord(), 3, 3, false);
     SweepPlaneOnSlices(columns.firstCell, columns.lastCell);
-    for (int c = columns.firstCell; c <= columns.lastCell; ++c) f[Cmultigrid[c][1]] = f[c];
+    for (int c = columns.firstCell; c <= columns.lastCell; ++c) f[Cmultigrid[c][1]] += f[c];
 }
 
 void SolveColumnMultigridSum()

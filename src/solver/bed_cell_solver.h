@@ -9,8 +9,10 @@
 // Only blocks of multigrid level 0 whose G 26 entry is 1 take part; only bottom cells are written.
 void SweepBedCells(int mode);
 
-// Multigrid start of mode 4: the bottom-cell equation on the column level and the 2 x 2 levels,
-// solved from the coarsest level down; each bottom cell takes its column's value.
+// Multigrid start of mode 4: the correction of the bottom cells' start values on the column level
+// and the 2 x 2 levels (sources: the residuals of the start), solved from the coarsest level
+// down; each bottom cell adds its column's correction. From a start of 0 the levels solve the
+// equation itself.
 void SolveBedCellMultigrid();
 
 // Older column-multigrid forms that no task calls: the restricted source sum with the column

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/run_state.h"
@@ -70,7 +71,82 @@ double SideSource(int c0, const int* side, const int* neighbour, double h, doubl
     return u1 + u2 < 0.0 ? -f : f;
 }
 
+constexpr double FixedCap = 1e15;        // a row with a larger Cap holds a fixed level
+
+// Bottom cell of column (i, j) when it is a free row of the level equation, else 0.
+int FreeRow(int i, int j)
+{
+    if (!NodeInGrid(i - 1, j - 1) || !NodeInGrid(i, j)) return 0;
+    const int c = BottomCellOfColumn(i, j);
+    return c > 0 && Cap[c] < FixedCap ? c : 0;
+}
+
+struct LineSums {
+    double diagonal, lower, upper, rhs;
+};
+
+std::vector<LineSums> Lines;              // work space, grown to the longest block side met
+std::vector<double> LineP, LineQ;
+
+// One additive correction per grid line of block r (lines of constant i when `alongI`, the
+// tridiagonal system running along i; else of constant j), added to the free rows of the line.
+// A fixed row takes no correction, so its couplings stay in the diagonal and anchor the lines.
+void CorrectLines(const BlockRecord& r, bool alongI)
+{
+    const int first = alongI ? r.i1 : r.j1, last = alongI ? r.i2 : r.j2;
+    const int from = alongI ? r.j1 : r.i1, to = alongI ? r.j2 : r.i2;
+    const int count = last - first + 1;
+    if (count < 1) return;
+    if (int(Lines.size()) < count + 1) Lines.resize(count + 1), LineP.resize(count + 1), LineQ.resize(count + 1);
+    auto row = [alongI](int line, int m) { return alongI ? FreeRow(line, m) : FreeRow(m, line); };
+    for (int n = 0; n < count; ++n) {
+        const int line = first + n;
+        LineSums& s = Lines[n + 1];
+        s = {0.0, 0.0, 0.0, 0.0};
+        for (int m = from; m <= to; ++m) {
+            const int c = row(line, m);
+            if (c == 0) continue;
+            const int e = Ccelle[c], w = Ccellw[c], nn = Ccelln[c], so = Ccells[c];
+            // couplings inside the line leave the diagonal, those to the lines before and after go
+            // to the tridiagonal system, both only towards free rows of this block
+            const int inBefore = alongI ? so : w, inAfter = alongI ? nn : e;
+            const int before = alongI ? w : so, after = alongI ? e : nn;
+            double d = Cap[c];
+            if (inBefore > 0 && m > from && row(line, m - 1) == inBefore) d -= alongI ? Cas[c] : Caw[c];
+            if (inAfter > 0 && m < to && row(line, m + 1) == inAfter) d -= alongI ? Can[c] : Cae[c];
+            if (before > 0 && n > 0 && row(line - 1, m) == before) s.lower += alongI ? Caw[c] : Cas[c];
+            if (after > 0 && n < count - 1 && row(line + 1, m) == after) s.upper += alongI ? Cae[c] : Can[c];
+            s.diagonal += d;
+            s.rhs += Csource[c] + Cae[c] * Cf[e] + Caw[c] * Cf[w] + Can[c] * Cf[nn] + Cas[c] * Cf[so] - Cap[c] * Cf[c];
+        }
+    }
+    LineP[0] = LineQ[0] = 0.0;
+    for (int n = 1; n <= count; ++n) {
+        const LineSums& s = Lines[n];
+        double d = s.diagonal - s.lower * LineP[n - 1];
+        if (std::fabs(d) <= 1e-10 * std::fabs(s.diagonal)) d = 1e30;   // a line without anchor keeps its levels
+        LineP[n] = s.upper / d;
+        LineQ[n] = (s.lower * LineQ[n - 1] + s.rhs) / d;
+    }
+    double correction = 0.0;
+    for (int n = count; n >= 1; --n) {
+        correction = correction * LineP[n] + LineQ[n];
+        for (int m = from; m <= to; ++m)
+            if (const int c = row(first + n - 1, m)) Cf[c] += correction;
+    }
+}
+
 }  // namespace
+
+void CorrectWaterLevelLines()
+{
+    Cf[0] = 0.0;
+    for (int b = 1; b <= NoBlocks; ++b) {
+        if (!IsFreeSurfaceBlock(b)) continue;
+        CorrectLines(BlockRecords[b], false);
+        CorrectLines(BlockRecords[b], true);
+    }
+}
 
 void SetWaterLevelEquationCoefficients()
 {

@@ -7,6 +7,13 @@
 // 1, the time term; a row without diagonal keeps its start level.
 void SetWaterLevelEquationCoefficients();
 
+// Additive line correction of the levels before the point sweeps: one correction per grid line
+// of constant j, then of constant i, of each free-surface block, from the summed residuals of its
+// free rows (a tridiagonal system along the lines; fixed rows are not moved). Across a side without
+// flux the coupling is some 1e4 times that along the flow, and the point sweeps alone cannot carry
+// a level gradient along the flow.
+void CorrectWaterLevelLines();
+
 // Sources from the difference of the normal velocities on the two sides of every west and south
 // face between columns (F 322 second integer 1).
 void AddWaterLevelFluxSources();

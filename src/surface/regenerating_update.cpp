@@ -39,6 +39,7 @@ RegeneratingSurfaceSteps BuiltInRegeneratingSteps()
     s.fixReferenceWaterLevel = FixReferenceWaterLevel;
     s.setWaterLevelEquationCoefficients = SetWaterLevelEquationCoefficients;
     s.addWaterLevelFluxSources = AddWaterLevelFluxSources;
+    s.correctLines = CorrectWaterLevelLines;
     s.sweepBedCells = SweepBedCells;
     s.checkSurfaceAlgorithmValues = CheckSurfaceAlgorithmValues;
     s.updatePointWaterLevels = UpdatePointWaterLevels;
@@ -108,7 +109,8 @@ void MoveLevels(int f)
         Need(R().setWaterLevelEquationCoefficients, "SetWaterLevelEquationCoefficients")();
         if (F322Option2 == 1) Need(R().addWaterLevelFluxSources, "AddWaterLevelFluxSources")();
         Need(R().fixReferenceWaterLevel, "FixReferenceWaterLevel")();
-        sweep(4);   // from the start levels in Cf
+        Need(R().correctLines, "CorrectWaterLevelLines")();   // carries the gradient the sweeps cannot
+        sweep(4);   // from the corrected start levels in Cf
         Check(dOrE);
         Cf[0] = 0.0;
         points(true);   // the mean solved level itself on the nodes

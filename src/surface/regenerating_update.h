@@ -16,6 +16,7 @@ struct RegeneratingSurfaceSteps {
     void (*fixReferenceWaterLevel)();
     void (*setWaterLevelEquationCoefficients)();
     void (*addWaterLevelFluxSources)();
+    void (*correctLines)();
     void (*sweepBedCells)(int mode);
     void (*checkSurfaceAlgorithmValues)();
     void (*updatePointWaterLevels)(bool method9Replaces);

@@ -1,5 +1,6 @@
-// Whole runs of the water-flow task with the free-surface update (F 36 2, the node rule) on a
-// sloping channel: 150 m long, 1 m wide (3 columns), bed slope S0 = 0.001, ks = 0.05 m (F 16),
+// Whole runs of the water-flow task with the free-surface update (F 36 2, the node rule; the
+// regenerating update with methods 2, 4 and 9) on a sloping channel: 150 m long, 1 m wide
+// (3 columns), bed slope S0 = 0.001, ks = 0.05 m (F 16),
 // 60 x 3 columns of 12 layers, only the bed a wall (F 70 1), q = 0.4115 m2/s with the logarithmic
 // inflow profile (F 202 1), an outflow group at the end and the reference cell in the outlet
 // column. The normal depth of U = 2.5 sqrt(g h S0) ln(11 h / ks) is 0.50 m (Froude 0.37). The
@@ -97,6 +98,7 @@ protected:
                 }
             }
         box_ = BoxChannel{.ni = along, .nj = Across, .nk = Layers, .length = length, .width = Width, .depth = level};
+        if (MultigridMode > 0) box_.extraCells = 2 * along * Across + 100;   // the multigrid levels
         BuildBoxChannel(box_);
         const BlockRecord& r = BlockRecords[1];
         for (int i = r.i1 - 1; i <= r.i2; ++i)
@@ -169,6 +171,42 @@ protected:
         for (int j = 1; j <= Across + 1; ++j) sum += ColumnLevels[i][j][NoLevels];
         return sum / (Across + 1);
     }
+    // Falling slope of the surface over node lines first..last (the middle half), least squares.
+    static double SurfaceSlope(int first, int last)
+    {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int i = first; i <= last; ++i) {
+            const double x = NodeX(i), z = NodeSurface(i);
+            sx += x, sy += z, sxx += x * x, sxy += x * z;
+        }
+        const int n = last - first + 1;
+        return -(n * sxy - sx * sy) / (n * sxx - sx * sx);
+    }
+    // Method 9 with kst 42.8 and the outlet at its normal depth, F 168 and F 239 second value as given.
+    void ExpectManningNormalDepth(int multigrid, int sweeps)
+    {
+        constexpr double Kst = 42.8;
+        const double normal = std::pow(UnitDischarge / (Kst * std::sqrt(S0)), 0.6);
+        MultigridMode = multigrid;
+        Build(Along, Length, normal, BedAt, true);
+        BedLaplaceSweeps = sweeps;
+        StricklerCoefficient = Kst;
+        RunToSteadySurface(9, 1);
+        if (HasFatalFailure()) return;
+        const int first = Along / 4 + 1, last = 3 * Along / 4 + 1;
+        const double slope = SurfaceSlope(first, last);
+        double depth = 0;
+        for (int a = first; a < last; ++a) depth += Depth(a) / (last - first);
+        const double u = UnitDischarge / depth, friction = u * u / (Kst * Kst * std::pow(depth, 4.0 / 3.0));
+        std::printf("method 9, F 168 %d, %d sweeps: depths at 20, 50, 80, 100 %% %.4f %.4f %.4f %.4f m (normal %.4f), "
+                    "surface slope %.6f, friction slope %.6f\n",
+                    multigrid, sweeps, Depth(Along / 5), Depth(Along / 2), Depth(4 * Along / 5), Depth(Along), normal,
+                    slope, friction);
+        for (int a = Along / 5 + 1; a <= Along; ++a)
+            EXPECT_NEAR(normal, Depth(a), 0.03 * normal) << "cross-section " << a;
+        EXPECT_NEAR(friction, slope, 0.05 * friction);
+        EXPECT_NEAR(S0, slope, 0.10 * S0);
+    }
     double FluxInto(int a) const
     {
         double sum = 0.0;
@@ -237,15 +275,9 @@ TEST_F(SlopingChannel, UniformFlowReachesTheNormalDepth)
     for (int a = 2; a <= Along; ++a) worstFlux = std::max(worstFlux, std::fabs(FluxInto(a) - Q) / Q);
     EXPECT_LT(worstFlux, 0.005);
 
-    // surface slope over the middle half, least squares over the node lines
     const int first = Along / 4 + 1, last = 3 * Along / 4 + 1;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, shear = 0, depth = 0;
-    for (int i = first; i <= last; ++i) {
-        const double x = NodeX(i), z = NodeSurface(i);
-        sx += x, sy += z, sxx += x * x, sxy += x * z;
-    }
-    const int n = last - first + 1;
-    const double slope = -(n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double slope = SurfaceSlope(first, last);
+    double shear = 0, depth = 0;
     for (int a = first; a < last; ++a) shear += BedShear(a) / (last - first), depth += Depth(a) / (last - first);
     const double shearSlope = shear / (1000.0 * G * depth);
     std::printf("uniform flow: depths at 20, 50, 80, 100 %% of the length %.4f %.4f %.4f %.4f m (normal %.2f), "
@@ -282,6 +314,14 @@ TEST_F(SlopingChannel, ColumnEquationOfMethodFourReachesTheNormalDepth)
     for (int a = Along / 5 + 1; a <= Along; ++a)
         EXPECT_NEAR(NormalDepth, Depth(a), 0.05 * NormalDepth) << "cross-section " << a;
 }
+
+// Method 9 (F 323 1, F 36 9): the conveyance equation with kst = 42.8 (26/ks^(1/6)) and the outlet at
+// the Manning-Strickler normal depth 0.49 m: every cross-section of the downstream 80 % within 3 %
+// of it, the surface slope within 5 % of the friction slope of the run's own velocity and depth
+// and within 10 % of S0; with the default 350 point sweeps, and with the multigrid start (F 168 2)
+// and 9 sweeps.
+TEST_F(SlopingChannel, ConveyanceEquationOfMethodNineReachesTheNormalDepth) { ExpectManningNormalDepth(0, 350); }
+TEST_F(SlopingChannel, ConveyanceEquationWithTheMultigridStartReachesTheNormalDepth) { ExpectManningNormalDepth(2, 9); }
 
 TEST_F(SlopingChannel, BackwaterCurveFollowsTheStandardStep)
 {

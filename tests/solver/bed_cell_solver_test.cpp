@@ -174,6 +174,36 @@ TEST_F(BedCells, MultigridStartKeepsFixedColumns)
     EXPECT_EQ(100.0, Cap[CoarseAt(2, 4, 3)]);
 }
 
+// The multigrid start corrects the start values: from the solution itself it changes nothing (a
+// start replaced by the coarse levels' own solution would lose it), and with F 168 1 from a start
+// away from 0 it moves the values towards the solution, not towards 0.
+TEST_F(BedCells, MultigridStartKeepsAndImprovesTheStartValues)
+{
+    for (int multigrid : {1, 2}) {
+        SCOPED_TRACE(multigrid);
+        ResetStore();
+        MultigridMode = multigrid;
+        Plane(8, 6);
+        for (int i = 3; i <= 8; ++i)
+            for (int j = 2; j <= 7; ++j) Cf[Bottom(i, j)] = Linear(i);
+        SolveBedCellMultigrid();
+        for (int i = 2; i <= 9; ++i)
+            for (int j = 2; j <= 7; ++j) EXPECT_NEAR(Linear(i), Cf[Bottom(i, j)], 1e-9) << i << " " << j;
+
+        ResetStore();
+        MultigridMode = multigrid;
+        Plane(8, 6);                             // start 0.5 between the edges at 0 and 1
+        SolveBedCellMultigrid();
+        double before = 0.0, after = 0.0;
+        for (int i = 3; i <= 8; ++i)
+            for (int j = 2; j <= 7; ++j) {
+                before = std::max(before, std::fabs(0.5 - Linear(i)));
+                after = std::max(after, std::fabs(Cf[Bottom(i, j)] - Linear(i)));
+            }
+        EXPECT_LT(after, before);
+    }
+}
+
 // The older source-sum form with F 168 1 gives what the pressure form of the correction gives.
 TEST_F(BedCells, ColumnMultigridSumIsTheColumnLevelOfThePressureForm)
 {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+#include <utility>
+#include <string>
+#include <algorithm>
 #include <functional>
 
 #include "common/reader_state.h"
@@ -179,6 +183,67 @@ TEST_F(Conveyance, TimeTermFluxSourcesAndALonelyColumn)
     SetWaterLevelEquationCoefficients();
     SweepBedCells(4);
     EXPECT_NEAR(1.15, Cf[Bottom(2, 2)], 1e-12);
+}
+
+// Levels of all bottom-cell rows solved directly (dense elimination; small fixtures only).
+std::vector<double> DirectLevels(const std::vector<int>& rows)
+{
+    const int n = int(rows.size());
+    std::vector<int> at(NoCells + 1, -1);
+    for (int k = 0; k < n; ++k) at[rows[k]] = k;
+    std::vector<double> m(n * n, 0.0), x(n);
+    for (int k = 0; k < n; ++k) {
+        const int c = rows[k];
+        m[k * n + k] = Cap[c], x[k] = Csource[c];
+        for (const auto& [nb, a] : {std::pair{Ccelle[c], Cae[c]}, {Ccellw[c], Caw[c]}, {Ccelln[c], Can[c]}, {Ccells[c], Cas[c]}})
+            if (nb > 0 && at[nb] >= 0) m[k * n + at[nb]] -= a;
+    }
+    for (int p = 0; p < n; ++p)                  // diagonally dominant rows: no pivoting
+        for (int q = p + 1; q < n; ++q) {
+            const double f = m[q * n + p] / m[p * n + p];
+            for (int r = p; r < n; ++r) m[q * n + r] -= f * m[p * n + r];
+            x[q] -= f * x[p];
+        }
+    for (int p = n - 1; p >= 0; --p) {
+        for (int q = p + 1; q < n; ++q) x[p] -= m[p * n + q] * x[q];
+        x[p] /= m[p * n + p];
+    }
+    return x;
+}
+
+// A 12 x 3 channel flowing at 1 m/s along i, nothing across (coupling 1000 times that along),
+// water entering at the first cross-section and leaving at the last: the point sweeps alone leave the start levels nearly
+// where they are, the line correction before them gives the direct solution wherever the fixed
+// column lies.
+TEST_F(Conveyance, LineCorrectionCarriesTheGradientAlongTheFlow)
+{
+    const struct { const char* name; int i, j; } cases[] = {
+        {"fixed column at the outlet", 13, 3}, {"in the middle", 7, 2}, {"at the inlet", 2, 4}};
+    for (const bool lines : {false, true})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (lines ? ", line correction" : ", sweeps alone"));
+            StartConveyance(12, 3);
+            for (int c = 1; c <= NoCells; ++c)
+                if (Ccellw[c] > 0) Fflux[Csurfw[c]] = 1000.0 * Farea[Csurfw[c]];
+            SetWaterLevelEquationCoefficients();
+            for (int j = 2; j <= 4; ++j)                // 1 m3/s in and out per 1 m2 column, as the flow
+                Csource[Bottom(2, j)] += 1.0, Csource[Bottom(13, j)] -= 1.0;
+            iPres = k.i, jPres = k.j;
+            FixReferenceWaterLevel();
+            std::vector<int> rows;
+            for (int i = 2; i <= 13; ++i)
+                for (int j = 2; j <= 4; ++j) rows.push_back(Bottom(i, j));
+            const std::vector<double> direct = DirectLevels(rows);
+            if (lines) CorrectWaterLevelLines();
+            SweepBedCells(4);
+            double worst = 0.0;
+            for (size_t r = 0; r < rows.size(); ++r) worst = std::max(worst, std::fabs(Cf[rows[r]] - direct[r]));
+            const auto [low, high] = std::minmax_element(direct.begin(), direct.end());
+            const double spread = *high - *low;
+            EXPECT_NEAR(0.0044, spread, 0.0002);   // friction slope 0.0004 over 11 m
+            if (lines) EXPECT_LT(worst, 1e-3 * spread);
+            else EXPECT_GT(worst, 0.3 * spread);
+        }
 }
 
 }  // namespace

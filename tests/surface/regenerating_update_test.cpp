@@ -3,6 +3,7 @@
 // volume change; SumWaterVolume and CopySolutionToBedCells on the box channel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ protected:
             Cf[5] = 2.5;
         };
         r.addWaterLevelFluxSources = [] { Record("fluxSources"); };
+        r.correctLines = [] { Record("lines"); };
         r.sweepBedCells = [](int mode) { Record("sweep " + std::to_string(mode) + " from " + std::to_string(Cf[5])); };
         r.checkSurfaceAlgorithmValues = [] { Record("check"); };
         r.updatePointWaterLevels = [](bool) { Record("points"); };
@@ -105,7 +107,7 @@ TEST_F(Regenerating, MethodTableOfF36)
         {7, 'D', {"option7", "fix", "sweep 8 from " + zero, "points"}},
         {7, 'E', {"option7", "fix", "sweep 8 from " + zero, "check", "points"}},
         {8, 'E', {"option8", "sweep 8 from " + zero, "check", "points"}},
-        {9, 'D', {"coefficients", "fix", "sweep 4 from " + start, "check", "points"}},
+        {9, 'D', {"coefficients", "fix", "lines", "sweep 4 from " + start, "check", "points"}},
         {10, ' ', {"pressure 1 " + std::to_string(1.2 - 0.000101937 * 981.0)}},
         {1, ' ', {}}, {11, ' ', {}}, {15, ' ', {}}, {19, ' ', {}}, {50, ' ', {}},
     };
@@ -130,7 +132,7 @@ TEST_F(Regenerating, MethodTableOfF36)
     FreeSurfaceMethod = 9;
     F322Option2 = 1;
     UpdateFreeSurfaceRegenerating();
-    EXPECT_EQ((V{"coefficients", "fluxSources", "fix", "sweep 4 from " + start, "points"}), MethodCalls());
+    EXPECT_EQ((V{"coefficients", "fluxSources", "fix", "lines", "sweep 4 from " + start, "points"}), MethodCalls());
 }
 
 TEST_F(Regenerating, PassesWritesSedimentAndVolumeChange)
@@ -179,7 +181,9 @@ TEST_F(Regenerating, SeriesLinesOnlyForMethodThreeWithE)
     EXPECT_EQ(1, CountOf(text, "Time     dh    Czcenter"));
     EXPECT_EQ(3, CountOf(text, "\n"));
     const int f = BottomCellOfColumn(4, 2);
-    EXPECT_NE(std::string::npos, text.find(" " + std::to_string(f) + " 4 2 1.200000 1.200000\n")) << text;
+    char line[64];
+    std::snprintf(line, sizeof line, " %d 4 2 1.200000 1.200000\n", f);
+    EXPECT_NE(std::string::npos, text.find(line)) << text;
 }
 
 TEST_F(Regenerating, VolumeAndCopiedSolution)
