@@ -46,7 +46,8 @@ void SelectLevel(int L)
 
 [[noreturn]] void RefuseLevels(int L, const char* what)
 {
-    FatalExit(1, " Error for F 152", "Error for F 152 %d: grid level %d %s after RebuildColumnBlock\n",
+    FatalExit(1, " Error for F 152",
+              "Error for F 152 %d: grid level %d %s; the coarse levels are the column blocks of RebuildColumnBlock\n",
               CoarseGridLevels, L, what);
 }
 
@@ -62,12 +63,12 @@ void CheckLevelLinks(int L)
             if (Cmultigrid[c][m] < lo || Cmultigrid[c][m] > hi) RefuseLevels(L, "has a cell not linked to the level below");
 }
 
-// With two levels or more the level blocks are built when the last block is none of them, and every
-// level must then hold cells linked to the level below.
+// A grid is needed; with two levels or more the level blocks are built when the last block is none
+// of them, and every level must then hold cells linked to the level below.
 void EnsureLevelBlocks()
 {
-    if (CoarseGridLevels < 2) return;
     if (NoBlocks < 1 || NoBlocks >= MaxBlockRecords) RefuseLevels(1, "has no block record");
+    if (CoarseGridLevels < 2) return;
     if (BlockRecords[NoBlocks].mgLevel == 0) RebuildColumnBlock();
     if (!Cmultigrid) RefuseLevels(2, "has no multigrid links");
     for (int L = 2; L <= CoarseGridLevels; ++L) {
