@@ -416,4 +416,73 @@ TEST_F(SingleBlock, TaskDAndF152RunFromTheTaskDriver)
         << Log();
 }
 
+
+// Task W's grid-sequencing driver on the real flow steps: a laminar channel (constant viscosity,
+// no-slip bed under a fixed lid) with F 152 2, its column level built by the driver, against the
+// converged field of WaterSolve alone.
+class GridLevelsChannel : public StoreTest {
+protected:
+    GridLevelsChannel() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
+    ~GridLevelsChannel() override
+    {
+        omp_set_num_threads(threads_);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        stime = 0.0;
+    }
+
+    // A fresh store and log, the channel with F 152 `levels`; WaterSolve alone for 0 levels,
+    // else the driver of the task table for `cycles` cycles.
+    void Run(int levels, int cycles)
+    {
+        ResetStore();
+        std::filesystem::remove(dir.Path() / "boogie.mpi1");
+        SetChannelSettings(channel_);
+        CoarseGridLevels = levels;
+        BuildRoomyChannel(channel_.box);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        if (levels == 0) {
+            WaterSolve();
+            return;
+        }
+        iterGlobalMax = cycles;
+        Tasks = BuiltInTaskServices();
+        Tasks.solveFlowGridLevels();
+    }
+
+    const Channel channel_{{.ni = 20, .nj = 4, .nk = 5, .length = 2.0, .width = 0.4, .depth = 0.1}, 0.02, true};
+    const int threads_;
+};
+
+// Each solve of a level converges (the coarsest first from the initial fields, no restriction); the
+// last solve of a cycle is level 1's, so the run ends on the field of the single grid.
+TEST_F(GridLevelsChannel, LaminarChannelEndsOnTheFieldOfTheSingleGrid)
+{
+    Run(0, 0);
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Log();
+    const std::vector<double> reference = ChannelField(channel_);
+    std::string counts = "WaterSolve alone: " + std::to_string(Iter) + " iterations";
+    for (int levels : {2, 3}) {
+        SCOPED_TRACE(levels);
+        Run(levels, 2);
+        EXPECT_EQ(0, StopFlag);
+        ASSERT_EQ(levels, NoBlocks);
+        EXPECT_EQ(channel_.box.ni * channel_.box.nj, BlockRecords[2].lastCell - BlockRecords[2].firstCell + 1);
+        const std::string log = Log();
+        const int solves = 2 * levels;
+        int converged = 0;
+        for (std::size_t at = log.find("Solution converged\n"); at != std::string::npos;
+             at = log.find("Solution converged\n", at + 1))
+            ++converged;
+        EXPECT_EQ(solves, converged);
+        const double worst = WorstDifference(ChannelField(channel_), reference);
+        EXPECT_LT(worst, 0.01 * channel_.MeanVelocity());
+        counts += ", F 152 " + std::to_string(levels) + ": worst " + std::to_string(worst / channel_.MeanVelocity()) +
+                  " of the mean velocity";
+    }
+    RecordProperty("fields", counts);
+    std::printf("%s\n", counts.c_str());
+}
+
 }  // namespace
