@@ -52,15 +52,20 @@ void SelectLevel(int L)
 }
 
 // The links of every coarse cell lead into the next finer level: level 2 to a bottom cell of the
-// 3D grid, level 3 and coarser to four cells of the level below.
+// 3D grid whose column ends, level 3 and coarser to four cells of the level below.
 void CheckLevelLinks(int L)
 {
     const BlockRecord& r = BlockRecords[LevelBlock(L)];
     const BlockRecord& finer = BlockRecords[LevelBlock(L - 1)];
     const int lo = L == 2 ? 1 : finer.firstCell, hi = finer.lastCell;
-    for (int c = r.firstCell; c <= r.lastCell; ++c)
+    for (int c = r.firstCell; c <= r.lastCell; ++c) {
         for (int m = 1; m <= (L == 2 ? 1 : 4); ++m)
             if (Cmultigrid[c][m] < lo || Cmultigrid[c][m] > hi) RefuseLevels(L, "has a cell not linked to the level below");
+        if (L != 2) continue;
+        int n = 0;
+        for (int k = Cmultigrid[c][1]; k >= 1 && k <= NoCells; k = Ccellt[k])
+            if (++n > NoCells) RefuseLevels(L, "has a column whose above-neighbour links form a loop");
+    }
 }
 
 // A grid is needed; with two levels or more the level blocks are built when the last block is none

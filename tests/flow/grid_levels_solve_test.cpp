@@ -20,6 +20,7 @@
 #include "flow/grid_levels_solve.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
+#include "grid/column_blocks.h"
 #include "grid/grid_generator.h"
 #include "grid/grid_work_maps.h"
 #include "helpers/channel_runs.h"
@@ -311,17 +312,31 @@ TEST_F(GridLevels, ADriverStopEndsTheSequencing)
     for (int c = 1; c <= FineCells; ++c) EXPECT_EQ(Value(0, c), Cu[c]);
 }
 
-// Level 3 of a channel one column wide has no 2 x 2 group: the run ends before any solve with a
-// line naming F 152 and RebuildColumnBlock.
-TEST_F(GridLevels, ALevelWithoutCellsIsRefused)
+// Levels the driver cannot solve end the run before any solve with a line naming F 152 and
+// RebuildColumnBlock: level 3 of a channel one column wide has no 2 x 2 group; a column of built
+// levels whose above-neighbour links lead back into it would never end.
+TEST_F(GridLevels, UnsolvableLevelsAreRefused)
 {
-    Build(3, 1);
-    const auto code = ExitCodeOf([] { SolveFlowGridLevels(); });
-    EXPECT_EQ(1, code);
-    EXPECT_TRUE(Calls.empty());
-    EXPECT_TRUE(EndsWith(Log(), "Error for F 152 3: grid level 3 has no cell (its columns need wet neighbours in "
-                                "whole 2 x 2 groups); the coarse levels are the column blocks of RebuildColumnBlock\n"))
-        << Log();
+    const struct { int nj; int loopTo; const char* what; } cases[] = {
+        {1, 0, "grid level 3 has no cell (its columns need wet neighbours in whole 2 x 2 groups)"},
+        {2, 2, "grid level 2 has a column whose above-neighbour links form a loop"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ResetStore();
+        Tasks.waterSolve = RecordingWaterSolve;
+        Calls.clear();
+        Build(3, k.nj);
+        if (k.loopTo) {
+            RebuildColumnBlock();        // the level blocks exist, then a link turns back
+            Ccellt[7] = k.loopTo;
+        }
+        EXPECT_EQ(1, ExitCodeOf([] { SolveFlowGridLevels(); }));
+        EXPECT_TRUE(Calls.empty());
+        const std::string line = std::string("Error for F 152 3: ") + k.what +
+                                 "; the coarse levels are the column blocks of RebuildColumnBlock\n";
+        EXPECT_TRUE(EndsWith(Log(), line)) << Log();
+    }
 }
 
 class SingleBlock : public StoreTest {
