@@ -1,7 +1,7 @@
 // Grid sequencing over the coarse column levels (F 152) and task D (the porous block alone). The
 // water-flow driver is a double that records each call and moves the fields of the level it
-// solves; task D's counts run through the real driver frame; a whole laminar-channel run with F 152 2
-// runs on the real flow steps.
+// solves; task D's counts run through the real driver frame; whole laminar-channel runs with F 152 2
+// and 3 run on the real flow steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,16 +29,14 @@
 namespace {
 
 struct SolveCall {
-    int level, block, firstCell, lastCell, firstSurface, lastSurface, iter, passEntries;
-    double timeStep;
+    int level, block, firstCell, lastCell, firstSurface, lastSurface, iter;
 };
 std::vector<SolveCall> Calls;
 std::function<void()> OnSolve;           // what the double does to the fields of the solved level
 
 int RecordingWaterSolve()
 {
-    Calls.push_back({CurrentGridLevel, CurrentBlock, FirstCell, LastCell, FirstSurface, LastSurface, Iter,
-                     NoBlockPassEntries, TimeStep});
+    Calls.push_back({CurrentGridLevel, CurrentBlock, FirstCell, LastCell, FirstSurface, LastSurface, Iter});
     if (OnSolve) OnSolve();
     return 1;
 }
