@@ -9,6 +9,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/unstructured_store.h"
+#include "flow/grid_levels_solve.h"
 #include "flow/solver_setup.h"
 #include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
@@ -44,6 +45,7 @@ TaskServices BuiltInTaskServices()
     t.readTimeiFile = ReadTimeiFile;
     t.byLetter['A' - 'A'] = [] { WriteKoosurfPerProcess(); return 0; };
     t.byLetter['C' - 'A'] = [] { ComputeComponents(); return 0; };
+    t.byLetter['D' - 'A'] = [] { SolveFlowSingleBlock(); return 0; };
     t.byLetter['E' - 'A'] = WriteCompresFile;
     t.byLetter['F' - 'A'] = WriteCon2resFile;
     t.byLetter['I' - 'A'] = RunBedConcentrationTask;
@@ -70,6 +72,7 @@ TaskServices BuiltInTaskServices()
     t.waterSolveModular = WaterSolveModular;
     t.waterSolve = WaterSolve;
     t.solveFlowCoupled = SolveFlowCoupled;
+    t.solveFlowGridLevels = [] { SolveFlowGridLevels(); return 0; };
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     t.computeBedStresses = ComputeBedStresses;
     t.computeSandSlide = [] { ComputeSandSlide(); return 0; };

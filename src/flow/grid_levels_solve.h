@@ -1,0 +1,12 @@
+// Drivers that run the water-flow driver on a part of the grid: the porous block alone (task D)
+// and grid sequencing over the coarse column levels of F 152 (task W).
+#pragma once
+
+// Task D: the flow of the highest-numbered porous block with the F 326 time step and outer
+// iterations; TimeStep is given back afterwards. Without a porous block nothing is computed.
+void SolveFlowSingleBlock();
+
+// F 152: the flow restricted onto the coarse column levels, then cycles from the coarsest level to
+// the finest, each level's correction carried to the next finer one. Ends on level 1 (the active
+// range of the 3D grid, CurrentGridLevel 1).
+void SolveFlowGridLevels();
