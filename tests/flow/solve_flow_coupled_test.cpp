@@ -2,12 +2,17 @@
 // cells: exact for a linear pressure, the one-sided differences of both orders at the ends of a
 // row, and no gradient across a blocked neighbour.
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/reader_state.h"
 #include "flow/flow_steps.h"
 #include "flow/solve_flow_coupled.h"
+#include "flow/solver_setup.h"
 #include "flow/water_solve.h"
+#include "geometry/metric.h"
 #include "helpers/box_channel.h"
 #include "helpers/fatal.h"
 #include "helpers/text.h"
@@ -103,9 +108,9 @@ protected:
         settings();
         box_ = BoxChannel{.ni = 12, .nj = 2, .nk = 5, .length = 12.0, .width = 2.0, .depth = 1.0};
         BuildBoxChannel(box_);
-        built();
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
+        built();
         return SolveFlowCoupled();
     }
     double FluxInto(int a) const
@@ -156,22 +161,154 @@ TEST_F(CoupledChannel, RefusesMultiNeighbourListsAndCoarseLevels)
     }
 }
 
-// A residual above F 301 stops the run as diverged; a transient run never stops as converged.
-TEST_F(CoupledChannel, DivergedAndTransientRuns)
+// A residual above F 301 and a not-a-number residual stop the run as diverged at once, StopFlag 1,
+// and the run will end non-zero; a grid change is taken over before the first inner iteration.
+TEST_F(CoupledChannel, DivergedStops)
 {
-    for (auto built : {+[] { DivergenceLimit = 1e-30; }}) {
-        ASSERT_EQ(0, Run(50, [] {}, built));
+    const struct { const char* name; void (*built)(); } cases[] = {
+        {"above F 301", [] { DivergenceLimit = 1e-30; }},
+        // a grid change before the first inner iteration runs metric through the step table,
+        // whose double leaves a not-a-number velocity behind
+        {"NaN", [] {
+             GridChangedFlag = 1;
+             Steps.metric = [] {
+                 metric();
+                 Cu[60] = std::nan("");
+             };
+         }}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(0, Run(50, [] {}, k.built));
         EXPECT_TRUE(Contains(Log(), "Solution diverged\n"));
+        EXPECT_FALSE(Contains(Log(), "Solution converged\n"));
         EXPECT_EQ(1, StopFlag);
         EXPECT_EQ(1, Iter);
+        EXPECT_STREQ("Solution diverged", FailedFlowStop);
+        EXPECT_EQ(0, InFlowTask);
+        EXPECT_EQ(0, GridChangedFlag);
         ResetStore();
         StopFlag = 0;
         dir.Write("boogie.mpi1", "");
     }
-    ASSERT_EQ(0, Run(5, [] { TimeStep = 100.0; }));
+}
+
+// Under a fixed lid a continuity defect above 1e-6 of the norm (here a norm of 2e-10 kg/s, so
+// that any round-off fails) stops the run; F 85 1 lets it go on.
+TEST_F(CoupledChannel, ContinuityErrorWithFixedLid)
+{
+    static int ignore;
+    const auto tinyNorm = [] {
+        TurbulenceScaleMode = 2;
+        MomentumResidualNorm = 5.0;
+        ContinuityResidualNorm = 2e-10;
+        TurbulenceScaleK = 6.25e-6;
+        TurbulenceScaleEps = 3.5e-6;
+        DivergenceLimit = 1e30;
+        IgnoreContinuityError = ignore;
+    };
+    for (int f85 : {0, 1}) {
+        SCOPED_TRACE(f85);
+        ignore = f85;
+        ASSERT_EQ(0, Run(4, tinyNorm));
+        EXPECT_EQ(f85 == 0, Contains(Log(), "Error in continuity\n")) << Log();
+        EXPECT_EQ(f85 == 0 ? 1 : 4, Iter);
+        EXPECT_EQ(f85 == 0 ? 1 : 0, StopFlag);
+        EXPECT_STREQ(f85 == 0 ? "Error in continuity" : "", FailedFlowStop);
+        ResetStore();
+        StopFlag = 0;
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// A transient run never stops as converged: with a time step of 1e6 s it reaches the steady
+// residuals (below 0.001) and runs on to its last time step. With F 54 above every residual each
+// time step ends after its first inner iteration, so no iteration reaches the residual lines.
+TEST_F(CoupledChannel, TransientRunsNeverStopAsConverged)
+{
+    ASSERT_EQ(0, Run(220, [] { TimeStep = 1e6; }));
     EXPECT_FALSE(Contains(Log(), "Solution converged\n"));
-    EXPECT_FALSE(Contains(Log(), "Solution diverged\n"));
+    EXPECT_EQ(220, Iter);
+    double c = 1.0;
+    ASSERT_EQ(1, std::sscanf(StatusLine, "%*d ResMax: %lf", &c)) << StatusLine;
+    EXPECT_LT(c, 0.001) << "the steady run converges after 168 iterations";
+    ResetStore();
+    dir.Write("boogie.mpi1", "");
+    ASSERT_EQ(0, Run(5, [] {
+        TimeStep = 100.0;
+        InnerIterations = 2;
+        TransientConvergence = 1e30;
+    }));
     EXPECT_EQ(5, Iter);
+    EXPECT_FALSE(Contains(Log(), "Iter: "));
+    ResetStore();
+    dir.Write("boogie.mpi1", "");
+    ASSERT_EQ(0, Run(5, [] {
+        TimeStep = 100.0;
+        InnerIterations = 2;
+        TransientConvergence = 0.0;
+    }));
+    EXPECT_TRUE(Contains(Log(), "Iter: 5, Resid: "));
+}
+
+// P 10 writes the results when Iter + 1 is a multiple of it, P 15 after its iteration, both under
+// the driver's title, at the last inner iteration.
+TEST_F(CoupledChannel, IntermediateResultsCarryTheDriversTitle)
+{
+    static std::vector<std::pair<int, std::string>> writes;
+    const struct { void (*set)(); std::vector<int> iterations; } cases[] = {
+        {[] { ResultSeriesInterval = 2; }, {1, 3, 5}}, {[] { IntermediateResultsStart = 3; }, {4, 5}}};
+    for (const auto& k : cases) {
+        writes.clear();
+        ASSERT_EQ(0, Run(5, k.set, [] {
+            InnerIterations = 2;
+            Steps.writeResults = [] { writes.emplace_back(Iter, OutputTitle); };
+        }));
+        std::vector<int> driver;
+        for (const auto& [iter, title] : writes)
+            if (title == "Written from watersolve_fast") driver.push_back(iter);
+        EXPECT_EQ(k.iterations, driver);
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// With F 24 4 to 7 no wall term enters any row: every cell that is no inflow cell has the
+// neighbour sum as its central coefficient, and k and epsilon only the relaxation source. The
+// standard model puts wall terms into the bed cells of the same rows.
+TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
+{
+    for (int model : {4, 5, 6, 7, 0}) {
+        SCOPED_TRACE(model);
+        static int chosen;
+        chosen = model;
+        ASSERT_EQ(0, Run(1, [] { TurbulenceModel = chosen; }));
+        AssembleCoupledRows();
+        const double relax[5] = {RelaxVelocity, RelaxVelocity, RelaxVelocity, RelaxK, RelaxEpsilon};
+        const double* phi[5] = {Cu, Cv, Cw, Ck, Ceps};
+        int differing = 0;
+        for (int c = FirstCell; c <= LastCell; ++c) {
+            if (Cgroup[c] > 0) continue;
+            const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+            for (int k = 0; k <= (model == 0 ? 2 : 4); ++k) {
+                const bool same = std::fabs(CapCoupled[k][c] * relax[k] - a) <= 1e-12 * a;
+                if (model == 0) {
+                    differing += !same;
+                    continue;
+                }
+                EXPECT_TRUE(same) << "cell " << c << " row " << k;
+                if (k >= 3) {
+                    EXPECT_NEAR((1.0 - relax[k]) * phi[k][c] * CapCoupled[k][c], CsourceSize[k][c],
+                                1e-12 * std::fabs(CsourceSize[k][c]) + 1e-300)
+                        << "cell " << c << " row " << k;
+                }
+            }
+        }
+        if (model == 0) {
+            EXPECT_EQ(22 * 3, differing) << "the 22 bed cells off the inflow carry wall terms in rows 0 to 2";
+        }
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
 }
 
 TEST_F(CoupledChannel, Converges)
