@@ -212,17 +212,18 @@ void SolveCoupledRows()
     }
 }
 
-// The largest residual c of this iteration, its equation, and the continuity test, agreed by all
-// processes: a max reduction drops a NaN, so the NaN travels as a flag of its own.
+// The largest residual c of this iteration, its equation, and the divergence and continuity
+// tests, agreed by all processes: a max reduction drops a NaN, so the NaN travels as a flag of its
+// own, and a stop that one process takes (its own F 301) is taken by all.
 struct CoupledVerdict {
     double c;
     int equation;
-    bool continuityError;
+    bool diverged, continuityError;
 };
 
 CoupledVerdict TakeVerdict()
 {
-    CoupledVerdict v{0.0, 1, false};
+    CoupledVerdict v{0.0, 1, false, false};
     bool nan = false;
     for (int e = 1; e <= 6; ++e) {
         if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0.0;
@@ -234,13 +235,16 @@ CoupledVerdict TakeVerdict()
             v.equation = e;
         }
     }
+    v.diverged = nan || v.c > DivergenceLimit;
     v.continuityError = std::fabs(Cont) / ResidualNorm[4] > 1e-6 && FreeSurfaceMethod == 0 && IgnoreContinuityError == 0;
     if (ProcessCount > 1) {
-        double mine[3] = {nan ? 0.0 : v.c, nan ? 1.0 : 0.0, v.continuityError ? 1.0 : 0.0}, all[3];
-        MPI_Allreduce(mine, all, 3, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+        double mine[4] = {nan ? 0.0 : v.c, nan ? 1.0 : 0.0, v.diverged ? 1.0 : 0.0, v.continuityError ? 1.0 : 0.0};
+        double all[4];
+        MPI_Allreduce(mine, all, 4, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
         v.c = all[0];
         nan = all[1] > 0.0;
-        v.continuityError = all[2] > 0.0;
+        v.diverged = all[2] > 0.0;
+        v.continuityError = all[3] > 0.0;
     }
     if (nan) v.c = std::numeric_limits<double>::quiet_NaN();
     return v;
@@ -335,7 +339,7 @@ Inner RunCoupledInnerIteration(int j, double& c, double* entryCf, double* entryC
         CallWriteResults();
         return Inner::Return;
     }
-    if (std::isnan(c) || c > DivergenceLimit) {
+    if (v.diverged) {
         StopCoupled("Solution diverged\n", "Solution diverged  ", true);
         RecordFailedFlow("Solution diverged");
         return Inner::Return;
