@@ -18,6 +18,7 @@
 #include "helpers/text.h"
 #include "physics/boundary.h"
 #include "physics/unit_box_fixture.h"
+#include "sediment/water_quality_sources.h"
 
 namespace {
 
@@ -309,6 +310,79 @@ TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
         ResetStore();
         dir.Write("boogie.mpi1", "");
     }
+}
+
+// The free-surface updates with their residual limits: F 36 3 after every outer iteration of a
+// steady run with the iteration's residual; F 36 6 at the last inner iteration of the first outer
+// iteration, after which the driver returns without results; the fixed-lid level update of G 6
+// after each inner iteration of every LevelUpdateInterval-th iteration, with LevelUpdateResidual.
+TEST_F(CoupledChannel, FreeSurfaceUpdates)
+{
+    static std::vector<std::pair<int, double>> updates;
+    static int results;
+    const struct { const char* name; void (*set)(); std::vector<int> iterations; bool levelLimit; } cases[] = {
+        {"F 36 3", [] { FreeSurfaceMethod = 3; }, {1, 2, 3, 4}, false},
+        {"F 36 6", [] { FreeSurfaceMethod = 6; }, {1}, false},
+        {"G 6", [] {
+             ReferenceCell = 1;
+             LevelUpdateInterval = 2;
+             LevelUpdateResidual = 1e10;
+         }, {2, 2, 4, 4}, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        updates.clear();
+        results = 0;
+        ASSERT_EQ(0, Run(4, k.set, [] {
+            InnerIterations = 2;
+            Steps.updateFreeSurface = [](double limit) { updates.emplace_back(Iter, limit); };
+            Steps.writeResults = [] { ++results; };
+        }));
+        std::vector<int> iterations;
+        for (const auto& [iter, limit] : updates) {
+            iterations.push_back(iter);
+            if (k.levelLimit) EXPECT_EQ(1e10, limit);
+            else EXPECT_GT(limit, 0.0);
+        }
+        EXPECT_EQ(k.iterations, iterations);
+        EXPECT_EQ(k.iterations.back(), Iter);
+        if (FreeSurfaceMethod == 6) {
+            EXPECT_EQ(0, results);
+            EXPECT_FALSE(Contains(Log(), "Iter: 1,")) << "returned before the residual lines";
+        }
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// F 50 2: both components are solved in every inner iteration under equations 8 and 9, the first
+// carries the inflow concentration of group 1 into the channel, and P 9 writes compres every
+// second iteration.
+TEST_F(CoupledChannel, ComponentsAreTransported)
+{
+    static std::vector<int> equations, compres;
+    equations.clear();
+    compres.clear();
+    ASSERT_EQ(0, Run(4, [] {
+        NoComponents = 2;
+        NumberedResultFiles = 2;
+        DischargeGroups[1].component = 0;
+        DischargeGroups[1].value = 3.0;
+    }, [] {
+        Steps.addWaterQualitySources = [] {
+            equations.push_back(Equation);
+            AddWaterQualitySources();
+        };
+        Steps.writeCompresFile = [] {
+            compres.push_back(Iter);
+            return 0;
+        };
+    }));
+    EXPECT_EQ(std::vector<int>({8, 9, 8, 9, 8, 9, 8, 9}), equations);
+    EXPECT_EQ(std::vector<int>({2, 4}), compres);
+    const int inflow = BoxCell(box_, 1, 1, 3), downstream = BoxCell(box_, 3, 1, 3);
+    EXPECT_GT(Ccomp[0][inflow], 0.1);
+    EXPECT_GT(Ccomp[0][downstream], 0.0);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(0.0, Ccomp[1][c]) << c;
 }
 
 TEST_F(CoupledChannel, Converges)
