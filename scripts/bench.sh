@@ -454,19 +454,14 @@ coupling_section() {
 iteration_difference_row() {
   local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 n=$6 threads=$7
   shift 7
-  local cells=$((ni * nj * nk)) seconds=() it
+  local cells=$((ni * nj * nk)) seconds=() it line
   for it in 1 $((n + 1)); do
-    local dir="$runs/$cells-$threads-$it" start end status=0
+    local dir="$runs/$cells-$threads-$it"
     mkdir -p "$dir"
     "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$it" "$threads" "$@"
-    start=$(date +%s.%N)
-    (cd "$dir" && "$build/flumo" > stdout.txt 2>&1) || status=$?
-    end=$(date +%s.%N)
-    if [ "$status" -ne 0 ]; then
-      echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
-      exit 1
-    fi
-    seconds+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    # the convergence line of the run ends with its total seconds
+    line=$(run_convergence_case "$dir" "$label" "$threads" "$cells") || { echo "$line"; exit 1; }
+    seconds+=("${line##* }")
   done
   awk -v label="$label" -v threads="$threads" -v cells="$cells" -v n="$n" -v t1="${seconds[0]}" -v tn="${seconds[1]}" 'BEGIN {
     printf "%-26s %-8d %-9d %-18s %-16s %-18.4f %.1f\n", label, threads, cells, (n + 1) " (1 and " (n + 1) ")", "-", (tn - t1) / n, tn

@@ -105,12 +105,13 @@ namespace {
 bool InStep() { return ProcessCount > 1 || FileBlockNumber >= 1; }
 bool Transient() { return TimeStep > 1e-8; }
 
-// F 36 methods whose surface the coupled driver does not move (only UpdateFreeSurface is called,
-// for 0 with G 6 and 2..10) are run with the surface as it is; the log says so once.
+// F 36 methods whose surface the coupled driver does not move (it calls only UpdateFreeSurface,
+// for 0 with G 6 and for 2..10: not surface_tfs nor UpdateSurfaceLevels) are run with the surface
+// as it is; the log says so once.
 void WarnSurfaceWithoutUpdate()
 {
     const int m = FreeSurfaceMethod;
-    if (m == 1 || (m >= 11 && m <= 19) || m == 50 || m > 50 || m < 0)
+    if (m != 0 && (m < 2 || m > 10))
         AppendToLog("Warning: F 36 %d: the coupled solver (F 170) makes no surface update of this method; the "
                     "water surface stays as it is\n",
                     m);

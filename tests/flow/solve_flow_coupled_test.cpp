@@ -193,24 +193,20 @@ TEST_F(CoupledChannel, DivergedStops)
     }
 }
 
-// Under a fixed lid a continuity defect above 1e-6 of the norm (here a norm of 2e-10 kg/s, so
-// that any round-off fails) stops the run; F 85 1 lets it go on.
+// Under a fixed lid a continuity defect above 1e-6 of the norm stops the run: the outflow group
+// takes 90 of the 100 l/s, so that the cells keep a net defect of 10 kg/s; F 85 1 lets it go on.
 TEST_F(CoupledChannel, ContinuityErrorWithFixedLid)
 {
     static int ignore;
-    const auto tinyNorm = [] {
-        TurbulenceScaleMode = 2;
-        MomentumResidualNorm = 5.0;
-        ContinuityResidualNorm = 2e-10;
-        TurbulenceScaleK = 6.25e-6;
-        TurbulenceScaleEps = 3.5e-6;
+    const auto outflowShort = [] {
+        DischargeGroups[2].discharge = 90.0;
         DivergenceLimit = 1e30;
         IgnoreContinuityError = ignore;
     };
     for (int f85 : {0, 1}) {
         SCOPED_TRACE(f85);
         ignore = f85;
-        ASSERT_EQ(0, Run(4, tinyNorm));
+        ASSERT_EQ(0, Run(4, outflowShort));
         EXPECT_EQ(f85 == 0, Contains(Log(), "Error in continuity\n")) << Log();
         EXPECT_EQ(f85 == 0 ? 1 : 4, Iter);
         EXPECT_EQ(f85 == 0 ? 1 : 0, StopFlag);
@@ -232,23 +228,20 @@ TEST_F(CoupledChannel, TransientRunsNeverStopAsConverged)
     double c = 1.0;
     ASSERT_EQ(1, std::sscanf(StatusLine, "%*d ResMax: %lf", &c)) << StatusLine;
     EXPECT_LT(c, 0.001) << "the steady run converges after 168 iterations";
-    ResetStore();
-    dir.Write("boogie.mpi1", "");
-    ASSERT_EQ(0, Run(5, [] {
-        TimeStep = 100.0;
-        InnerIterations = 2;
-        TransientConvergence = 1e30;
-    }));
-    EXPECT_EQ(5, Iter);
-    EXPECT_FALSE(Contains(Log(), "Iter: "));
-    ResetStore();
-    dir.Write("boogie.mpi1", "");
-    ASSERT_EQ(0, Run(5, [] {
-        TimeStep = 100.0;
-        InnerIterations = 2;
-        TransientConvergence = 0.0;
-    }));
-    EXPECT_TRUE(Contains(Log(), "Iter: 5, Resid: "));
+    static double f54;
+    for (double limit : {1e30, 0.0}) {
+        SCOPED_TRACE(limit);
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+        f54 = limit;
+        ASSERT_EQ(0, Run(5, [] {
+            TimeStep = 100.0;
+            InnerIterations = 2;
+            TransientConvergence = f54;
+        }));
+        EXPECT_EQ(5, Iter);
+        EXPECT_EQ(limit == 0.0, Contains(Log(), "Iter: 5, Resid: "));
+    }
 }
 
 // P 10 writes the results when Iter + 1 is a multiple of it, P 15 after its iteration, both under

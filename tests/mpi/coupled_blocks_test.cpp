@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <omp.h>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
+#include "helpers/process_store.h"
 #include "helpers/text.h"
 #include "helpers/work_dir.h"
 #include "output/file_names.h"
@@ -33,53 +34,31 @@ constexpr double Length = 12.0, Width = 2.0, Depth = 1.0, Q = 100.0;   // m, l/s
 
 class CoupledBlocks : public ::testing::Test {
 protected:
-    CoupledBlocks() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
     ~CoupledBlocks() override
     {
-        omp_set_num_threads(threads_);
-        NewStore(rank_, count_);
+        NewRankStore(rank_, count_);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
         stime = 0.0;
     }
 
-    static void NewStore(int rank, int count)
-    {
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-        BuildLogFileName();
-    }
-
     // The rough channel with 100 l/s between the groups at x = 0 and x = 12 m; the inflow k and
     // epsilon given, since a block run would take 0.01 for both.
-    static void Configure()
+    static void Configure(int iterations)
     {
+        SetDischargeChannelSettings(false, Across, Length, Width, Depth, Q, iterations);
         CoupledSolverMode = 1;
-        WallMode = 1;
-        Roughness = 0.02;
         const double u = 0.001 * Q / (Width * Depth), kIn = 0.0025 * u * u;
         TurbulenceScaleMode = 1;
         TurbulenceScaleK = kIn;
         TurbulenceScaleEps = 0.8 * kIn * std::sqrt(kIn / (Width * Depth));
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = Q;
-            d.xyno = Across;
-            for (int b = 0; b < Across; ++b) {
-                d.x[b] = g == 1 ? 0.0 : Length;
-                d.y[b] = (b + 0.5) * Width / Across;
-            }
-        }
     }
 
     // The whole channel on this process alone, to convergence; keeps U of every cell.
     void RunReference()
     {
-        NewStore(0, 1);
-        Configure();
-        iterGlobalMax = 3000;
+        NewRankStore(0, 1);
+        Configure(3000);
         box_ = BoxChannel{.ni = Along, .nj = Across, .nk = Levels, .length = Length, .width = Width, .depth = Depth};
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
@@ -96,11 +75,10 @@ protected:
     // with each neighbour.
     void RunBlock(int iterations, void (*built)() = [] {})
     {
-        NewStore(rank_, count_);
+        NewRankStore(rank_, count_);
         dir.Write(LogFileName, "");
         FileBlockNumber = rank_ + 1;
-        Configure();
-        iterGlobalMax = iterations;
+        Configure(iterations);
         const int total = Along + count_ - 1;
         first_ = 1;
         for (int r = 0; r < rank_; ++r) first_ += total / count_ + (r < total % count_) - 1;
@@ -115,9 +93,9 @@ protected:
         ASSERT_EQ(0, SolveFlowCoupled());
     }
 
+    OneThreadPerRank oneThread_;
     WorkDir dir;                         // one directory per rank
     const int rank_ = ProcessRank, count_ = ProcessCount;
-    const int threads_;
     BoxChannel box_;
     int first_ = 1, sections_ = 1;
     std::vector<double> reference_;
