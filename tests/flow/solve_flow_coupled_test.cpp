@@ -378,6 +378,26 @@ TEST_F(CoupledChannel, ComponentsAreTransported)
     for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(0.0, Ccomp[1][c]) << c;
 }
 
+// Once per outer iteration: the timeo line (here every second iteration; timeo starts empty) and,
+// with F 143, one more sample of the pressure statistics.
+TEST_F(CoupledChannel, TimeoAndPressureStatisticsPerOuterIteration)
+{
+    static std::vector<int> timeo;
+    timeo.clear();
+    dir.Write("timeo", "old lines\n");
+    ASSERT_EQ(0, Run(5, [] {
+        NoOutputEvents = 1;
+        TimeiOutputEvents[0].time = 0.0;
+        TimeoInterval = 2;
+        PressureStatisticsMode = 1;
+        InnerIterations = 2;
+    }, [] { Steps.writeTimeo = [] { timeo.push_back(Iter); }; }));
+    EXPECT_EQ(std::vector<int>({2, 4}), timeo);
+    EXPECT_TRUE(dir.Exists("timeo"));
+    EXPECT_EQ("", dir.Read("timeo"));
+    EXPECT_EQ(5, PresTrendSample);
+}
+
 TEST_F(CoupledChannel, Converges)
 {
     ASSERT_EQ(0, Run(3000));
