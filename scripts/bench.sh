@@ -51,9 +51,11 @@
 #               (20) outer iterations on one thread and on eight: seconds per inner iteration
 #   coupled     the coupled five-variable solver (F 170 1) against the segregated driver: the
 #               20,000-cell channel to convergence or BENCH_COUPLED_ITERATIONS (40000) outer
-#               iterations, one thread, and 20 outer iterations of the 200,000-cell channel with
-#               F 170 1: outer iterations and seconds per inner iteration (for the coupled driver,
-#               which writes no F 1 P stamps, the total seconds over the iterations)
+#               iterations, one thread (for the coupled driver, which writes no F 1 P stamps, the
+#               total seconds over the iterations); and the 200,000-cell channel for
+#               BENCH_COUPLED_LARGE_ITERATIONS (20) outer iterations, the segregated driver on one
+#               thread, F 170 1 on one thread and on eight: seconds per inner iteration (F 170 1
+#               from the wall-clock difference of runs of 21 and 1 iterations)
 #   modular     the 200,000-cell channel with the water-flow driver and with the modular driver
 #               (F 328 1), BENCH_MODULAR_ITERATIONS (20) outer iterations on one thread and on
 #               eight: seconds per inner iteration side by side
@@ -448,14 +450,40 @@ coupling_section() {
   echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
 }
 
+# Seconds per inner iteration of a driver without F 1 P stamps (the coupled one): the wall-clock
+# difference of runs of n + 1 and of 1 outer iterations, over n, so that reading the grid and the
+# set-up cancel out. Arguments: runs, label, columns along, across, layers, n, threads, then the
+# case writer's further arguments.
+iteration_difference_row() {
+  local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 n=$6 threads=$7
+  shift 7
+  local cells=$((ni * nj * nk)) seconds=() it line
+  for it in 1 $((n + 1)); do
+    local dir="$runs/$cells-$threads-$it"
+    mkdir -p "$dir"
+    "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$it" "$threads" "$@"
+    # the convergence line of the run ends with its total seconds
+    line=$(run_convergence_case "$dir" "$label" "$threads" "$cells") || { echo "$line"; exit 1; }
+    seconds+=("${line##* }")
+  done
+  awk -v label="$label" -v threads="$threads" -v cells="$cells" -v n="$n" -v t1="${seconds[0]}" -v tn="${seconds[1]}" 'BEGIN {
+    printf "%-26s %-8d %-9d %-18s %-16s %-18.4f %.1f\n", label, threads, cells, (n + 1) " (1 and " (n + 1) ")", "-", (tn - t1) / n, tn
+  }'
+}
+
 coupled_section() {
   build_targets flow flumo flumo_channel_case
-  local runs cap=${BENCH_COUPLED_ITERATIONS:-40000}
+  local runs cap=${BENCH_COUPLED_ITERATIONS:-40000} n=${BENCH_COUPLED_LARGE_ITERATIONS:-20}
   runs=$(scratch_dir bench-coupled)
   convergence_header
   convergence_row "$runs" "segregated" 100 10 20 "$cap" 1
   convergence_row "$runs" "F 170 1" 100 10 20 "$cap" 1 "control=F 170 1"
-  convergence_row "$runs" "F 170 1" 250 40 20 20 1 "control=F 170 1"
+  # the 200,000-cell channel: a fixed number of iterations, seconds per inner iteration from the
+  # difference of two runs; the segregated driver's own stamps give its figure
+  convergence_row "$runs" "segregated" 250 40 20 "$n" 1
+  for threads in 1 8; do
+    iteration_difference_row "$runs" "F 170 1" 250 40 20 "$n" "$threads" "control=F 170 1"
+  done
   echo "Ran the coupled-solver rows with $build/flumo; the runs and their logs are in $runs"
 }
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <mpi.h>
 
+#include "common/grid_records.h"
 #include "common/reader_state.h"
 #include "common/run_state.h"
 #include "common/settings.h"
@@ -18,6 +21,7 @@
 #include "geometry/metric.h"
 #include "physics/boundary.h"
 #include "physics/coupled_inflow_sources.h"
+#include "physics/coupled_interfaces.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/turbulence_sources.h"
 #include "physics/wall_laws_simple.h"
@@ -96,25 +100,62 @@ void RefuseCoupledSolverCombinations()
 
 namespace {
 
-void RefuseCoupledSettings()
+// One process, no block file: the driver's per-process shortcuts (convergence stop, transient
+// early end) are allowed; several processes or block mode run every iteration in step.
+bool InStep() { return ProcessCount > 1 || FileBlockNumber >= 1; }
+bool Transient() { return TimeStep > 1e-8; }
+
+// F 36 methods whose surface the coupled driver does not move (it calls only UpdateFreeSurface,
+// for 0 with G 6 and for 2..10: not surface_tfs nor UpdateSurfaceLevels) are run with the surface
+// as it is; the log says so once.
+void WarnSurfaceWithoutUpdate()
 {
-    RefuseCoupledSolverCombinations();
-    char what[160];
-    if (FreeSurfaceMethod != 0 || (ReferenceCell > 0 && SurfaceUpdateFlag == 1)) {
-        std::snprintf(what, sizeof what, "F 36 %d or G 6 with F 170 (free-surface update of SolveFlowCoupled)",
-                      FreeSurfaceMethod);
-        NotAvailableInThisBuild(what);
-    }
-    if (NoComponents > 0) {
-        std::snprintf(what, sizeof what, "F 50 %d with F 170 (components of SolveFlowCoupled)", NoComponents);
-        NotAvailableInThisBuild(what);
-    }
-    if (NoNestLinks > 0) NotAvailableInThisBuild("nesting links with F 170 (SolveFlowCoupled)");
-    if (ProcessCount > 1) NotAvailableInThisBuild("F 170 on several processes (agreed stops of SolveFlowCoupled)");
+    const int m = FreeSurfaceMethod;
+    if (m != 0 && (m < 2 || m > 10))
+        AppendToLog("Warning: F 36 %d: the coupled solver (F 170) makes no surface update of this method; the "
+                    "water surface stays as it is\n",
+                    m);
 }
 
-// Steps 4 to 13 of an inner iteration: the five rows assembled, relaxed, inverted and swept.
-void SolveCoupledRows()
+// Active range of an inner iteration: the whole grid, or with nesting links up to the last cell
+// and surface of the last outer (not nested, not column) block record.
+void SetCoupledActiveRange()
+{
+    FirstCell = FirstSurface = 1;
+    if (NoNestLinks <= 0) {
+        LastCell = NoCells;
+        LastSurface = NoSurfaces;
+        return;
+    }
+    for (int b = 1; b <= NoBlocks && b < MaxBlockRecords; ++b) {
+        const BlockRecord& r = BlockRecords[b];
+        if (r.kind == 1 || r.nestLevel != 0) continue;
+        LastCell = r.lastCell;
+        LastSurface = r.lastSurface;
+    }
+}
+
+// Steps 1 to 5: geometry, column index, set-up, initial fluxes, timeo and multigrid levels.
+void StartCoupledRun()
+{
+    metric();
+    if (RoughnessMode >= 1 && !Cbedcell) Need(Steps.rebuildColumnIndex, "RebuildColumnIndex")();
+    InitializeSolverParameters();
+    SetCoupledActiveRange();
+    if (FlowInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    FlowInitialised = 1;
+    StructuredReallocFlag = 0;
+    if (FlagTSC == 0 && FreeSurfaceMethod >= 2 && FreeSurfaceMethod <= 10 && NoBedCells == 0)
+        Need(Steps.rebuildColumnIndex, "RebuildColumnIndex")();
+    if (NoOutputEvents > 0 && FlagTSC == 0) CreateEmptyTimeo();
+    if (FlagTSC == 0 && Transient()) stime = 0.0;
+    if (MultigridMode >= 1 && NoBlocks >= 0 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].mgLevel == 0)
+        Need(Steps.buildMultigridLevels, "BuildMultigridLevels")();
+}
+
+}  // namespace
+
+void AssembleCoupledRows()
 {
     double* const* phi = CoupledFields();
     Equation = 1;
@@ -128,7 +169,8 @@ void SolveCoupledRows()
     if (TurbulenceModel < 4 || TurbulenceModel > 7) ApplyWallLawsAllEquations();
     AddPressureGradientSources();
     AddInflowBoundarySources();
-    if (TimeStep > 1e-8) {
+    CoupleCoupledRowInterfaces();
+    if (Transient()) {
         const double* old[5] = {Cu_old, Cv_old, Cw_old, Ck_old, Ceps_old};
         for (int c = first; c <= last; ++c) {
             const double d = 1000.0 * Volume[c] / TimeStep;
@@ -149,6 +191,16 @@ void SolveCoupledRows()
             CsourceSize[k][c] += (1.0 - relax[k]) * phi[k][c] * ap;
         }
     }
+}
+
+namespace {
+
+// Steps 11 to 13 of an inner iteration: the assembled rows inverted, swept and taken back.
+void SolveCoupledRows()
+{
+    AssembleCoupledRows();
+    double* const* phi = CoupledFields();
+    const int first = FirstCell, last = LastCell;
     for (int k = 0; k <= 4; ++k)
         for (int c = first; c <= last; ++c) CapCoupled[k][c] = 1.0 / CapCoupled[k][c];
     for (int c = first; c <= last; ++c) CinvAp[c] = CapCoupled[0][c];
@@ -161,115 +213,182 @@ void SolveCoupledRows()
     }
 }
 
-// The largest residual of MaxResidual[1..6] and its equation; entries below 1e-90 become 0.
-double LargestResidual(int& equation)
+// The largest residual c of this iteration, its equation, and the divergence and continuity
+// tests, agreed by all processes: a max reduction drops a NaN, so the NaN travels as a flag of its
+// own, and a stop that one process takes (its own F 301) is taken by all.
+struct CoupledVerdict {
+    double c;
+    int equation;
+    bool diverged, continuityError;
+};
+
+CoupledVerdict TakeVerdict()
 {
-    double c = 0.0;
-    equation = 1;
+    CoupledVerdict v{0.0, 1, false, false};
+    bool nan = false;
     for (int e = 1; e <= 6; ++e) {
         if (MaxResidual[e] < 1e-90) MaxResidual[e] = 0.0;
         if (std::isnan(MaxResidual[e])) {
-            equation = e;
-            return MaxResidual[e];
+            if (!nan) v.equation = e;
+            nan = true;
+        } else if (!nan && MaxResidual[e] > v.c) {
+            v.c = MaxResidual[e];
+            v.equation = e;
         }
-        if (MaxResidual[e] > c) c = MaxResidual[e], equation = e;
     }
-    return c;
+    v.diverged = nan || v.c > DivergenceLimit;
+    v.continuityError = std::fabs(Cont) / ResidualNorm[4] > 1e-6 && FreeSurfaceMethod == 0 && IgnoreContinuityError == 0;
+    if (ProcessCount > 1) {
+        double mine[4] = {nan ? 0.0 : v.c, nan ? 1.0 : 0.0, v.diverged ? 1.0 : 0.0, v.continuityError ? 1.0 : 0.0};
+        double all[4];
+        MPI_Allreduce(mine, all, 4, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+        v.c = all[0];
+        nan = all[1] > 0.0;
+        v.diverged = all[2] > 0.0;
+        v.continuityError = all[3] > 0.0;
+    }
+    if (nan) v.c = std::numeric_limits<double>::quiet_NaN();
+    return v;
 }
 
-enum class Stop { None, Converged, Diverged, Continuity };
-
-// Steps 29 to 34: the log lines of the iteration and its stop, if any.
-Stop ReportAndTest(int j)
+// P 11 line of the reported iteration, sums over the active cells.
+void WriteCoupledMonitorLine()
 {
-    int equation = 1;
-    const double c = LargestResidual(equation);
+    const int m = MonitorOutput;
+    if (m == 4) {
+        AppendToLog("Number of cells: %d, surfaces: %d, points: %d\n", NoCells, NoSurfaces, NoPoints);
+        return;
+    }
+    if (!(m == 1 && NoComponents >= 2 && Ccomp) && !(m == 2 && NoComponents >= 1 && Ccomp) && m != 3) return;
+    double sum[3] = {0.0, 0.0, 0.0};
+    int tops = 0;
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (m == 1) {
+            sum[0] += Ccomp[1][c] * Volume[c];
+        } else if (Ccellt[c] == 0) {
+            ++tops;
+            sum[0] += m == 2 ? Ccomp[0][c] * Volume[c] : Cu[c];
+            sum[1] += m == 2 ? Volume[c] : Cv[c];
+        }
+    }
+    if (m == 1) AppendToLog("Amount: %e\n", sum[0]);
+    if (m == 2) AppendToLog("Average surface conc.: %e\n", sum[1] > 0.0 ? sum[0] / sum[1] : 0.0);
+    if (m == 3) {
+        const double n = tops > 0 ? tops : 1;
+        AppendToLog("Average top velocity: %e\n", std::hypot(sum[0] / n, sum[1] / n));
+    }
+}
+
+// A stop of the driver: status line, InFlowTask 0, StopFlag 1 for a failure, the log closed.
+void StopCoupled(const char* message, const char* status, bool failure)
+{
+    AppendToLog("%s", message);
+    SetStatusLine("%s", status);
+    InFlowTask = 0;
+    if (failure) StopFlag = 1;
+    ReleaseLog();
+}
+
+enum class Inner { Continue, EndOuter, Return };
+
+// One inner iteration j (steps 11.1 to 11.36); c is the largest residual of the run.
+Inner RunCoupledInnerIteration(int j, double& c, double* entryCf, double* entryCfOld)
+{
+    std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
+    if (CoarseGridLevels == 0) SetCoupledActiveRange();
+    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
+    if (StructuredReallocFlag == 1) {
+        StructuredReallocFlag = 0;
+        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
+    }
+    SolveCoupledRows();
+
+    Equation = 4;
+    Cf = entryCf;
+    Cf_old = entryCfOld;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    if (FreeSurfaceMethod == 6 && c < 1e6 && SurfaceUpdateFlag == 1 && j == InnerIterations &&
+        (FlagTSC == 0 || (Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval)))) {
+        Need(Steps.updateFreeSurface, "UpdateFreeSurface")(c);
+        return Inner::Return;
+    }
+    SolvePressureCorrection(j, PressureStepCaller::WaterFlowDriver);
+    ComputeContinuitySums();
+    if (NoComponents > 0) SolveWaterQualityComponents(j);
+    if (j == InnerIterations && ((ResultSeriesInterval != 0 && IsIterationMultiple(Iter + 1, ResultSeriesInterval)) ||
+                                 (IntermediateResultsStart != 0 && IntermediateResultsStart < Iter))) {
+        std::snprintf(OutputTitle, sizeof OutputTitle, "Written from watersolve_fast");
+        CallWriteResults();
+    }
+    Cf = entryCf;
+    Cf_old = entryCfOld;
+
+    ReopenLogOrExit();
+    const CoupledVerdict v = TakeVerdict();
+    c = v.c;
     if (j == InnerIterations && QuietIteration == 0) {
         AppendToLog("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter, MaxResidual[1], MaxResidual[2],
                     MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
         const int m = DefMaxCell >= 0 && DefMaxCell <= NoCells ? DefMaxCell : 0;
         AppendToLog("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", Cont, DefMax, DefMaxCell, Cu[m],
                     Cv[m], Cw[m]);
+        WriteCoupledMonitorLine();
     }
-    SetStatusLine("%d ResMax: %8.2e for eq: %d", Iter, c, equation);
-    if (c < 0.001 && TimeStep < 1e-8) {
-        AppendToLog("Solution converged\n");
-        SetStatusLine("Solution converged  ");
-        return Stop::Converged;
+    SetStatusLine("%d ResMax: %8.2e for eq: %d", Iter, c, v.equation);
+    if (c < 0.001 && !Transient() && !InStep()) {
+        StopCoupled("Solution converged\n", "Solution converged  ", false);
+        CallWriteResults();
+        return Inner::Return;
     }
-    if (std::isnan(c) || c > DivergenceLimit) {
-        AppendToLog("Solution diverged\n");
-        SetStatusLine("Solution diverged  ");
-        StopFlag = 1;
-        return Stop::Diverged;
+    if (v.diverged) {
+        StopCoupled("Solution diverged\n", "Solution diverged  ", true);
+        RecordFailedFlow("Solution diverged");
+        return Inner::Return;
     }
-    if (std::fabs(Cont) / ResidualNorm[4] > 1e-6 && FreeSurfaceMethod == 0 && IgnoreContinuityError == 0) {
-        AppendToLog("Error in continuity\n");
-        SetStatusLine("Error in continuity  ");
-        StopFlag = 1;
-        return Stop::Continuity;
+    if (v.continuityError) {
+        StopCoupled("Error in continuity\n", "Error in continuity  ", true);
+        RecordFailedFlow("Error in continuity");
+        return Inner::Return;
     }
-    return Stop::None;
+    ReleaseLog();
+    if (IsIterationMultiple(Iter, LevelUpdateInterval) && ReferenceCell >= 1 && LevelUpdateResidual > c &&
+        FreeSurfaceMethod == 0 && SurfaceUpdateFlag == 1)
+        Need(Steps.updateFreeSurface, "UpdateFreeSurface")(LevelUpdateResidual);
+    if (Transient() && c < TransientConvergence && !InStep()) return Inner::EndOuter;
+    return Inner::Continue;
 }
 
 }  // namespace
 
 int SolveFlowCoupled()
 {
-    RefuseCoupledSettings();
-    metric();
-    InitializeSolverParameters();
-    FirstCell = 1, LastCell = NoCells, FirstSurface = 1, LastSurface = NoSurfaces;
-    if (FlowInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    FlowInitialised = 1;
+    RefuseCoupledSolverCombinations();
+    RefuseServicesNotInThisBuild();
+    WarnSurfaceWithoutUpdate();
     double* const entryCf = Cf;
     double* const entryCfOld = Cf_old;
-    const int outer = FlagTSC <= 0 ? iterGlobalMax : 1;
-    if (FlagTSC == 0 && TimeStep > 1e-8) stime = 0.0;
+    StartCoupledRun();
+    const int outer = CoarseGridLevels > 0 ? 300 : (FlagTSC <= 0 ? iterGlobalMax : 1);
+    double c = 1e4;
     for (int i = 1; i <= outer; ++i) {
-        if (FlagTSC == 0) Iter = i;
-        FirstCell = 1, LastCell = NoCells, FirstSurface = 1, LastSurface = NoSurfaces;
-        if (FlagTSC == 0) {
-            const bool every = DebugLetter == 'D' || DebugLetter == 'E' || Iter < 10 || Iter == iterGlobalMax ||
-                               (Iter < 100 && Iter % 10 == 0);
-            QuietIteration = every ? 0 : (ResultsInterval > 0 && Iter % ResultsInterval == 0 ? 0 : 1);
-        }
-        if (TimeStep > 1e-8) {
-            std::copy(Cu + 1, Cu + NoCells + 1, Cu_old + 1);
-            std::copy(Cv + 1, Cv + NoCells + 1, Cv_old + 1);
-            std::copy(Cw + 1, Cw + NoCells + 1, Cw_old + 1);
-            std::copy(Ck + 1, Ck + NoCells + 1, Ck_old + 1);
-            std::copy(Ceps + 1, Ceps + NoCells + 1, Ceps_old + 1);
-            stime += TimeStep;
-        }
+        if (FlagTSC == 0 && CoarseGridLevels == 0) Iter = i;
+        if (CoarseGridLevels == 0) SetCoupledActiveRange();
+        if (FlagTSC == 0) QuietIteration = IsReportedIteration(Iter) ? 0 : 1;
+        if (Transient()) SaveTimeLevel();
+        WriteTimeoWhenDue();
         for (int j = 1; j <= InnerIterations; ++j) {
-            std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow             ");
-            SolveCoupledRows();
-            Equation = 4;
-            Cf = entryCf;
-            Cf_old = entryCfOld;
-            SolvePressureCorrection(j, PressureStepCaller::Modular);
-            if (j == InnerIterations && ((ResultSeriesInterval != 0 && (Iter + 1) % ResultSeriesInterval == 0) ||
-                                         (IntermediateResultsStart != 0 && IntermediateResultsStart < Iter))) {
-                std::snprintf(OutputTitle, sizeof OutputTitle, "Written from watersolve_fast");
-                CallWriteResults();
-            }
-            Cf = entryCf;
-            Cf_old = entryCfOld;
-            const Stop stop = ReportAndTest(j);
-            if (stop == Stop::Converged) {
-                InFlowTask = 0;
-                CallWriteResults();
-                return 0;
-            }
-            if (stop != Stop::None) {
-                InFlowTask = 0;
-                return 0;
-            }
-            int equation = 1;
-            if (TimeStep > 1e-8 && LargestResidual(equation) < TransientConvergence) break;
+            const Inner step = RunCoupledInnerIteration(j, c, entryCf, entryCfOld);
+            if (step == Inner::Return) return 0;
+            if (step == Inner::EndOuter) break;
         }
+        if (PressureStatisticsMode > 0) SamplePressureStatistics();
+        const int m = FreeSurfaceMethod;
+        if (m >= 2 && m <= 10 && m != 6 && c < 1e6 && SurfaceUpdateFlag == 1 &&
+            (FlagTSC == 0 || (Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval))))
+            Need(Steps.updateFreeSurface, "UpdateFreeSurface")(c);
     }
+    // In step the convergence stop, which writes the results, is off: a steady run writes them here.
+    if (InStep() && FlagTSC == 0) CallWriteResults();
     InFlowTask = 0;
     return 0;
 }

@@ -8,11 +8,21 @@
 // (negative neighbour) or with no neighbour at all; weighted by the summed face area vectors.
 void AddPressureGradientSources();
 
+// Steps of one inner iteration up to the solve: the coefficients of Equation 1, the rows
+// CfCoupled := U, V, W, k, epsilon, then over the active cells CapCoupled and CsourceSize from the
+// turbulence sources, the wall terms (not for F 24 4 to 7), the pressure gradient, the inflow
+// rows, the block interfaces, the time term, the neighbour sums and the under-relaxation. The
+// central coefficients are not yet inverted.
+void AssembleCoupledRows();
+
 // Task W with F 170: outer iterations of inner iterations, each one coefficient set (Equation 1)
 // for U, V, W, k and epsilon, their sources and wall terms, the five-variable sweep, then the SIMPLE
-// pressure correction; the driver's own log lines and its convergence, divergence (also a NaN
-// residual, StopFlag 1) and continuity stops. F 137 or F 152 with F 170 is refused (status 1), as
-// are the services the driver does not hold here (free surface, components, nesting links).
+// pressure correction and the water-quality components; the free-surface updates (F 36 0 with G 6,
+// 2 to 10; method 6 returns right after its update), the driver's own log lines and its
+// convergence, divergence (also a NaN residual) and continuity stops (StopFlag 1, the run then
+// ends non-zero). On several processes or in block mode every stop is agreed, the convergence
+// stop and the transient early end are off, and a steady run writes its results at the end.
+// F 137 or F 152 with F 170 is refused (status 1), as are services this build does not hold.
 int SolveFlowCoupled();
 
 // F 170 together with F 137 1 or more or F 152 1 or more ends the run with status 1 and a message

@@ -2,17 +2,23 @@
 // cells: exact for a linear pressure, the one-sided differences of both orders at the ends of a
 // row, and no gradient across a blocked neighbour.
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/reader_state.h"
 #include "flow/flow_steps.h"
 #include "flow/solve_flow_coupled.h"
+#include "flow/solver_setup.h"
 #include "flow/water_solve.h"
+#include "geometry/metric.h"
 #include "helpers/box_channel.h"
 #include "helpers/fatal.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
 #include "physics/unit_box_fixture.h"
+#include "sediment/water_quality_sources.h"
 
 namespace {
 
@@ -103,9 +109,9 @@ protected:
         settings();
         box_ = BoxChannel{.ni = 12, .nj = 2, .nk = 5, .length = 12.0, .width = 2.0, .depth = 1.0};
         BuildBoxChannel(box_);
-        built();
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
+        built();
         return SolveFlowCoupled();
     }
     double FluxInto(int a) const
@@ -156,22 +162,240 @@ TEST_F(CoupledChannel, RefusesMultiNeighbourListsAndCoarseLevels)
     }
 }
 
-// A residual above F 301 stops the run as diverged; a transient run never stops as converged.
-TEST_F(CoupledChannel, DivergedAndTransientRuns)
+// A residual above F 301 and a not-a-number residual stop the run as diverged at once, StopFlag 1,
+// and the run will end non-zero; a grid change is taken over before the first inner iteration.
+TEST_F(CoupledChannel, DivergedStops)
 {
-    for (auto built : {+[] { DivergenceLimit = 1e-30; }}) {
-        ASSERT_EQ(0, Run(50, [] {}, built));
+    const struct { const char* name; void (*built)(); } cases[] = {
+        {"above F 301", [] { DivergenceLimit = 1e-30; }},
+        // a grid change before the first inner iteration runs metric through the step table,
+        // whose double leaves a not-a-number velocity behind
+        {"NaN", [] {
+             GridChangedFlag = 1;
+             Steps.metric = [] {
+                 metric();
+                 Cu[60] = std::nan("");
+             };
+         }}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(0, Run(50, [] {}, k.built));
         EXPECT_TRUE(Contains(Log(), "Solution diverged\n"));
+        EXPECT_FALSE(Contains(Log(), "Solution converged\n"));
         EXPECT_EQ(1, StopFlag);
         EXPECT_EQ(1, Iter);
+        EXPECT_STREQ("Solution diverged", FailedFlowStop);
+        EXPECT_EQ(0, InFlowTask);
+        EXPECT_EQ(0, GridChangedFlag);
         ResetStore();
         StopFlag = 0;
         dir.Write("boogie.mpi1", "");
     }
-    ASSERT_EQ(0, Run(5, [] { TimeStep = 100.0; }));
+}
+
+// Under a fixed lid a continuity defect above 1e-6 of the norm stops the run: the outflow group
+// takes 90 of the 100 l/s, so that the cells keep a net defect of 10 kg/s; F 85 1 lets it go on.
+TEST_F(CoupledChannel, ContinuityErrorWithFixedLid)
+{
+    static int ignore;
+    const auto outflowShort = [] {
+        DischargeGroups[2].discharge = 90.0;
+        DivergenceLimit = 1e30;
+        IgnoreContinuityError = ignore;
+    };
+    for (int f85 : {0, 1}) {
+        SCOPED_TRACE(f85);
+        ignore = f85;
+        ASSERT_EQ(0, Run(4, outflowShort));
+        EXPECT_EQ(f85 == 0, Contains(Log(), "Error in continuity\n")) << Log();
+        EXPECT_EQ(f85 == 0 ? 1 : 4, Iter);
+        EXPECT_EQ(f85 == 0 ? 1 : 0, StopFlag);
+        EXPECT_STREQ(f85 == 0 ? "Error in continuity" : "", FailedFlowStop);
+        ResetStore();
+        StopFlag = 0;
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// A transient run never stops as converged: with a time step of 1e6 s it reaches the steady
+// residuals (below 0.001) and runs on to its last time step. With F 54 above every residual each
+// time step ends after its first inner iteration, so no iteration reaches the residual lines.
+TEST_F(CoupledChannel, TransientRunsNeverStopAsConverged)
+{
+    ASSERT_EQ(0, Run(220, [] { TimeStep = 1e6; }));
     EXPECT_FALSE(Contains(Log(), "Solution converged\n"));
-    EXPECT_FALSE(Contains(Log(), "Solution diverged\n"));
-    EXPECT_EQ(5, Iter);
+    EXPECT_EQ(220, Iter);
+    double c = 1.0;
+    ASSERT_EQ(1, std::sscanf(StatusLine, "%*d ResMax: %lf", &c)) << StatusLine;
+    EXPECT_LT(c, 0.001) << "the steady run converges after 168 iterations";
+    static double f54;
+    for (double limit : {1e30, 0.0}) {
+        SCOPED_TRACE(limit);
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+        f54 = limit;
+        ASSERT_EQ(0, Run(5, [] {
+            TimeStep = 100.0;
+            InnerIterations = 2;
+            TransientConvergence = f54;
+        }));
+        EXPECT_EQ(5, Iter);
+        EXPECT_EQ(limit == 0.0, Contains(Log(), "Iter: 5, Resid: "));
+    }
+}
+
+// P 10 writes the results when Iter + 1 is a multiple of it, P 15 after its iteration, both under
+// the driver's title, at the last inner iteration.
+TEST_F(CoupledChannel, IntermediateResultsCarryTheDriversTitle)
+{
+    static std::vector<std::pair<int, std::string>> writes;
+    const struct { void (*set)(); std::vector<int> iterations; } cases[] = {
+        {[] { ResultSeriesInterval = 2; }, {1, 3, 5}}, {[] { IntermediateResultsStart = 3; }, {4, 5}}};
+    for (const auto& k : cases) {
+        writes.clear();
+        ASSERT_EQ(0, Run(5, k.set, [] {
+            InnerIterations = 2;
+            Steps.writeResults = [] { writes.emplace_back(Iter, OutputTitle); };
+        }));
+        std::vector<int> driver;
+        for (const auto& [iter, title] : writes)
+            if (title == "Written from watersolve_fast") driver.push_back(iter);
+        EXPECT_EQ(k.iterations, driver);
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// With F 24 4 to 7 no wall term enters any row: every cell that is no inflow cell has the
+// neighbour sum as its central coefficient, and k and epsilon only the relaxation source. The
+// standard model puts wall terms into the bed cells of the same rows.
+TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
+{
+    for (int model : {4, 5, 6, 7, 0}) {
+        SCOPED_TRACE(model);
+        static int chosen;
+        chosen = model;
+        ASSERT_EQ(0, Run(1, [] { TurbulenceModel = chosen; }));
+        AssembleCoupledRows();
+        const double relax[5] = {RelaxVelocity, RelaxVelocity, RelaxVelocity, RelaxK, RelaxEpsilon};
+        const double* phi[5] = {Cu, Cv, Cw, Ck, Ceps};
+        int differing = 0;
+        for (int c = FirstCell; c <= LastCell; ++c) {
+            if (Cgroup[c] > 0) continue;
+            const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+            for (int k = 0; k <= (model == 0 ? 2 : 4); ++k) {
+                const bool same = std::fabs(CapCoupled[k][c] * relax[k] - a) <= 1e-12 * a;
+                if (model == 0) {
+                    differing += !same;
+                    continue;
+                }
+                EXPECT_TRUE(same) << "cell " << c << " row " << k;
+                if (k >= 3) {
+                    EXPECT_NEAR((1.0 - relax[k]) * phi[k][c] * CapCoupled[k][c], CsourceSize[k][c],
+                                1e-12 * std::fabs(CsourceSize[k][c]) + 1e-300)
+                        << "cell " << c << " row " << k;
+                }
+            }
+        }
+        if (model == 0) {
+            EXPECT_EQ(22 * 3, differing) << "the 22 bed cells off the inflow carry wall terms in rows 0 to 2";
+        }
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// The free-surface updates with their residual limits: F 36 3 after every outer iteration of a
+// steady run with the iteration's residual; F 36 6 at the last inner iteration of the first outer
+// iteration, after which the driver returns without results; the fixed-lid level update of G 6
+// after each inner iteration of every LevelUpdateInterval-th iteration, with LevelUpdateResidual.
+TEST_F(CoupledChannel, FreeSurfaceUpdates)
+{
+    static std::vector<std::pair<int, double>> updates;
+    static int results;
+    const struct { const char* name; void (*set)(); std::vector<int> iterations; bool levelLimit; } cases[] = {
+        {"F 36 3", [] { FreeSurfaceMethod = 3; }, {1, 2, 3, 4}, false},
+        {"F 36 6", [] { FreeSurfaceMethod = 6; }, {1}, false},
+        {"G 6", [] {
+             ReferenceCell = 1;
+             LevelUpdateInterval = 2;
+             LevelUpdateResidual = 1e10;
+         }, {2, 2, 4, 4}, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        updates.clear();
+        results = 0;
+        ASSERT_EQ(0, Run(4, k.set, [] {
+            InnerIterations = 2;
+            Steps.updateFreeSurface = [](double limit) { updates.emplace_back(Iter, limit); };
+            Steps.writeResults = [] { ++results; };
+        }));
+        std::vector<int> iterations;
+        for (const auto& [iter, limit] : updates) {
+            iterations.push_back(iter);
+            if (k.levelLimit) EXPECT_EQ(1e10, limit);
+            else EXPECT_GT(limit, 0.0);
+        }
+        EXPECT_EQ(k.iterations, iterations);
+        EXPECT_EQ(k.iterations.back(), Iter);
+        if (FreeSurfaceMethod == 6) {
+            EXPECT_EQ(0, results);
+            EXPECT_FALSE(Contains(Log(), "Iter: 1,")) << "returned before the residual lines";
+        }
+        ResetStore();
+        dir.Write("boogie.mpi1", "");
+    }
+}
+
+// F 50 2: both components are solved in every inner iteration under equations 8 and 9, the first
+// carries the inflow concentration of group 1 into the channel, and P 9 writes compres every
+// second iteration.
+TEST_F(CoupledChannel, ComponentsAreTransported)
+{
+    static std::vector<int> equations, compres;
+    equations.clear();
+    compres.clear();
+    ASSERT_EQ(0, Run(4, [] {
+        NoComponents = 2;
+        NumberedResultFiles = 2;
+        DischargeGroups[1].component = 0;
+        DischargeGroups[1].value = 3.0;
+    }, [] {
+        Steps.addWaterQualitySources = [] {
+            equations.push_back(Equation);
+            AddWaterQualitySources();
+        };
+        Steps.writeCompresFile = [] {
+            compres.push_back(Iter);
+            return 0;
+        };
+    }));
+    EXPECT_EQ(std::vector<int>({8, 9, 8, 9, 8, 9, 8, 9}), equations);
+    EXPECT_EQ(std::vector<int>({2, 4}), compres);
+    const int inflow = BoxCell(box_, 1, 1, 3), downstream = BoxCell(box_, 3, 1, 3);
+    EXPECT_GT(Ccomp[0][inflow], 0.1);
+    EXPECT_GT(Ccomp[0][downstream], 0.0);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(0.0, Ccomp[1][c]) << c;
+}
+
+// Once per outer iteration: the timeo line (here every second iteration; timeo starts empty) and,
+// with F 143, one more sample of the pressure statistics.
+TEST_F(CoupledChannel, TimeoAndPressureStatisticsPerOuterIteration)
+{
+    static std::vector<int> timeo;
+    timeo.clear();
+    dir.Write("timeo", "old lines\n");
+    ASSERT_EQ(0, Run(5, [] {
+        NoOutputEvents = 1;
+        TimeiOutputEvents[0].time = 0.0;
+        TimeoInterval = 2;
+        PressureStatisticsMode = 1;
+        InnerIterations = 2;
+    }, [] { Steps.writeTimeo = [] { timeo.push_back(Iter); }; }));
+    EXPECT_EQ(std::vector<int>({2, 4}), timeo);
+    EXPECT_TRUE(dir.Exists("timeo"));
+    EXPECT_EQ("", dir.Read("timeo"));
+    EXPECT_EQ(5, PresTrendSample);
 }
 
 TEST_F(CoupledChannel, Converges)

@@ -22,6 +22,7 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "helpers/box_channel.h"
+#include "helpers/process_store.h"
 #include "output/file_names.h"
 #include "helpers/text.h"
 #include "helpers/work_dir.h"
@@ -52,22 +53,12 @@ BlockSpan SpanOf(int along, int p, int processes)
 
 class BlockChannel : public ::testing::Test {
 protected:
-    BlockChannel() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
     ~BlockChannel() override
     {
-        omp_set_num_threads(threads_);
-        NewStore(rank_, count_);
+        NewRankStore(rank_, count_);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
         stime = 0.0;
-    }
-
-    static void NewStore(int rank, int count)
-    {
-        ResetStore();
-        ProcessRank = rank;
-        ProcessCount = count;
-        BuildLogFileName();
     }
 
     // Settings of the case and its two discharge groups at x = 0 and x = length; a block that
@@ -106,7 +97,7 @@ protected:
     // The whole channel on this process alone, run to convergence.
     void RunReference(const ChannelCase& k)
     {
-        NewStore(0, 1);
+        NewRankStore(0, 1);
         Configure(k);
         iterGlobalMax = 40000;
         box_ = BoxChannel{.ni = k.along, .nj = k.across, .nk = k.levels, .length = k.length, .width = k.width,
@@ -127,7 +118,7 @@ protected:
     // This process's block of the channel in block mode, a fixed number of outer iterations.
     int RunBlock(const ChannelCase& k)
     {
-        NewStore(rank_, count_);
+        NewRankStore(rank_, count_);
         FileBlockNumber = rank_ + 1;
         Configure(k);
         iterGlobalMax = k.blockIterations;
@@ -202,9 +193,9 @@ protected:
         ExpectAgreement(k);
     }
 
+    OneThreadPerRank oneThread_;
     WorkDir dir;                         // one directory per rank
     const int rank_ = ProcessRank, count_ = ProcessCount;
-    const int threads_;
     BoxChannel box_;
     BlockSpan span_{1, 1};
     std::vector<double> reference_;
