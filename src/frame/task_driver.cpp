@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "flow/solver_setup.h"
+#include "flow/hydrostatic_solve.h"
 #include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
 #include "frame/control_reader.h"
@@ -66,6 +67,8 @@ TaskServices BuiltInTaskServices()
     t.byLetter['Y' - 'A'] = Unstructure;
     t.waterSolve = WaterSolve;
     t.solveFlowCoupled = SolveFlowCoupled;
+    t.solveFlowHydrostatic = SolveFlowHydrostatic;
+    t.solveFlow2DSpread = SolveFlow2DSpread;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     t.computeBedStresses = ComputeBedStresses;
     t.computeSandSlide = [] { ComputeSandSlide(); return 0; };
