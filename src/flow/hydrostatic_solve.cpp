@@ -377,9 +377,13 @@ void RemoveColumnNetInflow(int top)
 
 void CheckColumnBlockMap()
 {
-    int columns = 0;
-    ForEachColumnTop([&columns](int) { ++columns; });
     const bool found = NoBlocks >= 2 && NoBlocks < MaxBlockRecords && BlockRecords[NoBlocks].kind == 1;
+    int columns = 0;
+    for (int r = 1; r <= (found ? NoBlocks - 1 : NoBlocks) && r < MaxBlockRecords; ++r) {
+        const BlockRecord& k = BlockRecords[r];
+        if (k.nestLevel != 0 || k.kind != 0) continue;
+        for (int c = std::max(k.firstCell, 1); c <= std::min(k.lastCell, NoCells); ++c) columns += Ccellt[c] == 0;
+    }
     const int cells = found ? BlockRecords[NoBlocks].lastCell - BlockRecords[NoBlocks].firstCell + 1 : 0;
     if (found && cells == columns && IsCell(BlockRecords[NoBlocks].firstCell) &&
         BlockRecords[NoBlocks].lastCell <= NoCells)

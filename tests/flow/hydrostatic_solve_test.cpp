@@ -13,8 +13,10 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
+#include "flow/depth_averaged_momentum.h"
 #include "flow/flow_steps.h"
 #include "flow/hydrostatic_solve.h"
+#include "flow/solver_setup.h"
 #include "flow/water_solve.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
@@ -22,6 +24,8 @@
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
+#include "physics/eddy_viscosity.h"
+#include "solver/convection_diffusion.h"
 #include "solver/equation_system.h"
 
 namespace {
@@ -30,6 +34,8 @@ constexpr int Along = 40, Across = 6, Levels = 10;
 constexpr double Length = 4.0, Width = 0.6, Depth = 0.1;
 constexpr double Q = 0.05;                           // l/s, that is kg/s of mass flux
 constexpr double U = 0.001 * Q / (Width * Depth);    // mean velocity, m/s
+
+bool StartsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
 
 // Cell of column (a along, b across) at level k from the bed, numbered as the generator does.
 int Cell(int a, int b, int k) { return k + Levels * ((a - 1) + Along * (b - 1)); }
@@ -120,42 +126,204 @@ protected:
     const int threads_;
 };
 
-TEST_F(ColumnBlockChannel, SpreadDriverGivesEveryColumnItsTwoDimensionalFlow)
+// The cell of the 2D block under column (a, b).
+int ColumnCell(int a, int b) { return BlockRecords[2].firstCell + (a - 1) + Along * (b - 1); }
+
+TEST_F(ColumnBlockChannel, SpreadDriverGivesEveryColumnTheFlowOfItsTwoDimensionalCell)
 {
     Build(3);
     ASSERT_EQ(2, NoBlocks);
-    ASSERT_EQ(Along * Across, BlockRecords[2].lastCell - BlockRecords[2].firstCell + 1);
     iterGlobalMax = 30;
     InnerIterations = 5;
+    for (int c = 1; c <= NoCells; ++c) Cw[c] = 1.0;
     EXPECT_EQ(1, SolveFlow2DSpread());
     EXPECT_EQ(0, StopFlag);
-    const int first2D = BlockRecords[2].firstCell;
+    EXPECT_EQ(0, InFlowTask);
     double worstCopy = 0.0, worstQ = 0.0;
     for (int a = 1; a <= Along; ++a)
         for (int b = 1; b <= Across; ++b) {
-            const int k2 = first2D + (a - 1) + Along * (b - 1);
+            const int d = ColumnCell(a, b);
             for (int k = 1; k <= Levels; ++k) {
                 const int c = Cell(a, b, k);
-                worstCopy = std::max({worstCopy, std::fabs(Cu[c] - Cu[k2]), std::fabs(Cv[c] - Cv[k2]),
-                                      std::fabs(Pres[c] - Pres[k2]), std::fabs(Cw[c])});
+                worstCopy = std::max({worstCopy, std::fabs(Cu[c] - Cu[d]), std::fabs(Cv[c] - Cv[d]),
+                                      std::fabs(Pres[c] - Pres[d]), std::fabs(Ck[c] - Ck[d]),
+                                      std::fabs(Ceps[c] - Ceps[d]), std::fabs(Cnut[c] - Cnut[d]), std::fabs(Cw[c])});
             }
         }
     for (int a = 2; a <= Along; ++a) worstQ = std::max(worstQ, std::fabs(VelocityDischarge(a) - Q) / Q);
     EXPECT_EQ(0.0, worstCopy);
     EXPECT_LT(worstQ, 0.001);
-    RecordProperty("spread", "discharge " + std::to_string(worstQ) + ", U2D " + std::to_string(Cu[first2D + 20] / U));
-    std::printf("spread worstQ %g u %g U %g\n", worstQ, Cu[first2D + 20], U);
+    EXPECT_GT(Pres[ColumnCell(2, 3)], Pres[ColumnCell(Along - 1, 3)]);   // the pressure drives the flow
+    RecordProperty("discharge", std::to_string(worstQ));
 }
 
-TEST_F(ColumnBlockChannel, HydrostaticDriverRunsItsOuterIterations)
+TEST_F(ColumnBlockChannel, HydrostaticDriverSolvesTheColumnsUnderTheCarriedPressure)
 {
     Build(1);
     iterGlobalMax = 30;
     InnerIterations = 5;
     EXPECT_EQ(1, SolveFlowHydrostatic());
     EXPECT_EQ(0, StopFlag);
-    for (int a = 2; a <= Along; a += 4)
-        std::printf("a %d velocity Q %g flux Q %g\n", a, VelocityDischarge(a), FluxInto(a));
+    EXPECT_NE(Cu[Cell(20, 3, 1)], Cu[Cell(20, 3, Levels)]);          // a profile, not the 2D value
+    double worstDefect = 0.0, worstPressure = 0.0;
+    for (int a = 1; a <= Along; ++a)
+        for (int b = 1; b <= Across; ++b)
+            for (int k = 1; k <= Levels; ++k) {
+                const int c = Cell(a, b, k);
+                worstPressure = std::max(worstPressure, std::fabs(Pres[c] - Pres[ColumnCell(a, b)]));
+                if (k == 1) continue;
+                const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] +
+                                   Fflux[Csurft[c]] - Fflux[Csurfb[c]];
+                worstDefect = std::max(worstDefect, std::fabs(out));
+            }
+    EXPECT_EQ(0.0, worstPressure);
+    EXPECT_LT(worstDefect, 1e-12 * Q);
+    std::string figures;
+    for (int a : {2, 10, 20, 30, 39}) figures += " " + std::to_string(VelocityDischarge(a) / Q);
+    RecordProperty("discharge_over_inflow", figures);
+    std::printf("3D cross-section discharge / inflow at sections 2 10 20 30 39:%s\n", figures.c_str());
+}
+
+// Every step the first stage calls but the momentum as a double: boundary writes 'b', the
+// pressure correction 'p' and puts the scripted residuals and defect in place.
+struct StageScript {
+    std::string calls;
+    double residual = 0.5, cont = 0.0;
+    int eddyCalls = 0, failAtEddyCall = 0;
+};
+StageScript Stage;
+
+class ColumnDriverSteps : public ColumnBlockChannel {
+protected:
+    void Install()
+    {
+        Stage = StageScript{};
+        Steps.boundary = [] { Stage.calls += 'b'; };
+        Steps.solvePressureCorrection = [](int) {
+            Stage.calls += 'p';
+            for (int e = 1; e <= 6; ++e) MaxResidual[e] = Stage.residual;
+        };
+        Steps.computeEddyViscosity = [](int, int) {
+            if (++Stage.eddyCalls == Stage.failAtEddyCall) RelaxVelocityInverse = 0.0;   // every U diagonal 0
+        };
+    }
+};
+
+TEST_F(ColumnDriverSteps, SteadyFirstStageRunsTwentyTimesF33AndSkipsBoundaryOnlyAtItsFirstIteration)
+{
+    Build(3);
+    Install();
+    iterGlobalMax = 2;
+    InnerIterations = 3;
+    FlowInitialised = 1;
+    EXPECT_EQ(1, SolveFlow2DSpread());
+    std::string expected = "bbp";                       // U and V each run boundary for the columns
+    for (int i = 2; i <= 60; ++i) expected += "bbbp";
+    for (int i = 1; i <= 60; ++i) expected += "bbbp";
+    EXPECT_EQ(expected, Stage.calls);
+    EXPECT_EQ(3, Iter);
+    EXPECT_TRUE(Contains(Log(), "Iter: 1, Resid: 5.00e-01 5.00e-01 5.00e-01 5.00e-01 5.00e-01 5.00e-01\n"));
+}
+
+TEST_F(ColumnDriverSteps, StopsEndTheDriverAtOnce)
+{
+    const struct {
+        double residual;
+        int failAt;
+        const char* line;
+        const char* status;
+        const char* calls;
+    } cases[] = {
+        {std::nan(""), 0, "Solution diverged\n", "Solution diverged  ", "bbbp"},
+        {2e10, 0, "Solution diverged\n", "Solution diverged  ", "bbbp"},
+        {0.5, 1, "", "Error, Cap(", "bb"},                // no V, no pressure correction after U
+        {0.5, 2, "", "Error, Cap(", "bbbpbb"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.status);
+        ResetStore();
+        Build(3);
+        Install();
+        Stage.residual = k.residual;
+        Stage.failAtEddyCall = k.failAt;
+        iterGlobalMax = 2;
+        StopFlag = 0;
+        EXPECT_EQ(0, SolveFlow2DSpread());
+        EXPECT_EQ(1, StopFlag);
+        EXPECT_EQ(0, InFlowTask);
+        EXPECT_EQ(k.calls, Stage.calls);
+        EXPECT_TRUE(StartsWith(StatusLine, k.status)) << StatusLine;
+        if (*k.line) EXPECT_TRUE(EndsWith(Log(), k.line)) << Log();
+    }
+}
+
+TEST_F(ColumnDriverSteps, ContinuityErrorStopsTheFirstStage)
+{
+    Build(3);
+    Install();
+    Steps.solvePressureCorrection = [](int) {
+        Stage.calls += 'p';
+        Csource[FirstCell] = 1.0;                    // 1 kg/s of defect, 20 times the norm
+    };
+    iterGlobalMax = 2;
+    EXPECT_EQ(0, SolveFlow2DSpread());
+    EXPECT_EQ("bbbp", Stage.calls);                 // the start applies boundary to a new flow
+    EXPECT_TRUE(EndsWith(Log(), "Error in continuity\n")) << Log();
+    EXPECT_STREQ("Error in continuity  ", StatusLine);
+}
+
+int BadDiagonalCell = 0;
+
+TEST_F(ColumnBlockChannel, BadUDiagonalIsReportedInBoogieAndLeavesVUnsolved)
+{
+    Build(1);
+    InitializeSolverParameters();
+    FirstCell = FirstSurface = 1;
+    LastCell = BlockRecords[1].lastCell;
+    LastSurface = BlockRecords[1].lastSurface;
+    const int c = Cell(3, 2, 1);
+    for (int n = 1; n <= NoCells; ++n) Cu[n] = 0.01, Cv[n] = 0.02, Cw[n] = 0.03;
+    Equation = 1;
+    ComputeEddyViscosity(FirstCell, LastCell);
+    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    RelaxVelocityInverse = 1.0;
+    // the wall law and coefficients give every cell a diagonal; one cell loses it
+    BadDiagonalCell = c;
+    Steps.boundary = [] { Cap[BadDiagonalCell] = -1e6; };
+    MaxResidual[2] = 7.0;
+    EXPECT_FALSE(SolveMomentumEquation(3));
+    EXPECT_EQ(1, StopFlag);
+    EXPECT_EQ(7.0, MaxResidual[2]);
+    EXPECT_EQ(0.02, Cv[c]);
+    const std::string boogie = dir.Read("boogie");
+    char head[200];
+    std::snprintf(head, sizeof head, "Error 4, Cap(%d) = %e\nVelocities: %e %e %e\nVolume = %e\n", c, Cap[c], 0.01,
+                  0.02, 0.03, Volume[c]);
+    EXPECT_TRUE(StartsWith(boogie, head)) << boogie;
+    char tail[300];
+    const int b = Cbedcell[c], top = Cell(3, 2, Levels);
+    std::snprintf(tail, sizeof tail, "Neighbour indexes: %d 0 %d %d %d %d\nBed level: %eb = %d, i = %d, j = %d\nWater level: %e",
+                  Ccellt[c], Ccelle[c], Ccelln[c], Ccellw[c], Ccells[c], Czcenter[c] - Ckdist[c], b, Bkooi[b], Bkooj[b],
+                  Czcenter[top] + Ckdist[top]);
+    EXPECT_TRUE(EndsWith(boogie, tail)) << boogie;
+    char status[100];
+    std::snprintf(status, sizeof status, "Error, Cap(%d) = %e\n", c, Cap[c]);
+    EXPECT_STREQ(status, StatusLine);
+}
+
+TEST_F(ColumnBlockChannel, MapMismatchIsRefusedWithBothCounts)
+{
+    Build(3);
+    BlockRecords[2].lastCell -= 1;
+    EXPECT_EQ(1, ExitCodeOf([] { SolveFlow2DSpread(); }));
+    EXPECT_TRUE(Contains(Log(), "the 2D block (last block record) holds 239 cells, the 3D blocks have 240 water "
+                                "columns\n"))
+        << Log();
+    ResetStore();
+    Build(0);                                        // no 2D block at all
+    Hydrostatic = 1;
+    EXPECT_EQ(1, ExitCodeOf([] { SolveFlowHydrostatic(); }));
+    EXPECT_TRUE(Contains(Log(), "holds 0 cells, the 3D blocks have 240 water columns\n")) << Log();
 }
 
 }  // namespace
