@@ -6,6 +6,7 @@
 #include <cmath>
 #include <omp.h>
 #include <string>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -324,6 +325,132 @@ TEST_F(ColumnBlockChannel, MapMismatchIsRefusedWithBothCounts)
     Hydrostatic = 1;
     EXPECT_EQ(1, ExitCodeOf([] { SolveFlowHydrostatic(); }));
     EXPECT_TRUE(Contains(Log(), "holds 0 cells, the 3D blocks have 240 water columns\n")) << Log();
+}
+
+// Vertical fluxes of the channel's columns from a net inflow that balances in the columns across
+// b = 1 and not elsewhere; water-surface and bed faces carry 7, inner faces 2, W 0.3 before.
+class VerticalVelocity : public ColumnBlockChannel {
+protected:
+    void Prepare()
+    {
+        ResetStore();
+        Build(1);
+        FirstCell = FirstSurface = 1;
+        LastCell = NoCells;                          // the 2D block's one-cell columns as well
+        LastSurface = NoSurfaces;
+        for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+        for (int c = 1; c <= NoCells; ++c) {
+            Fflux[Csurft[c]] = Ccellt[c] == 0 ? 7.0 : 2.0;
+            if (Ccellb[c] == 0) Fflux[Csurfb[c]] = 7.0;
+            Cw[c] = 0.3;
+            const int k = (c - 1) % Levels + 1;
+            const bool balanced = c <= Along * Levels;   // b = 1
+            Csource[c] = c > Along * Across * Levels ? 5.0 : balanced ? (k % 2 == 0 ? 0.1 * k : -0.1 * (k + 1))
+                                                                  : 0.01 * k + 0.003 * c;
+        }
+        for (int a = 1; a <= Along; ++a) {           // make each column across b = 1 sum to zero
+            double sum = 0.0;
+            for (int k = 1; k <= Levels; ++k) sum += Csource[Cell(a, 1, k)];
+            Csource[Cell(a, 1, Levels)] -= sum;
+        }
+    }
+    // Net inflow summed from the top down to cell k, and from the bottom up to it.
+    static double FromTop(int a, int b, int k)
+    {
+        double t = 0.0;
+        for (int m = Levels; m >= k; --m) t += Csource[Cell(a, b, m)];
+        return t;
+    }
+    static double FromBottom(int a, int b, int k)
+    {
+        double t = 0.0;
+        for (int m = 1; m <= k; ++m) t += Csource[Cell(a, b, m)];
+        return t;
+    }
+    static double MeanFaceW(int c) { return (Fflux[Csurft[c]] + Fflux[Csurfb[c]]) * 5e-4 / Farea[Csurft[c]]; }
+    // The one-cell columns of the 2D block keep everything.
+    static void ExpectOneCellColumnsUntouched()
+    {
+        for (int c = BlockRecords[2].firstCell; c <= BlockRecords[2].lastCell; ++c) {
+            EXPECT_EQ(0.3, Cw[c]);
+            EXPECT_EQ(7.0, Fflux[Csurft[c]]);
+            EXPECT_EQ(7.0, Fflux[Csurfb[c]]);
+        }
+    }
+};
+
+TEST_F(VerticalVelocity, ModesZeroAndOneCarryTheMassBalanceDownAndUp)
+{
+    Prepare();
+    SetVerticalVelocityFromContinuity(0);
+    std::vector<double> inner0;
+    for (int a = 1; a <= Along; a += 13)
+        for (int b = 1; b <= Across; b += 5) {
+            const int bottom = Cell(a, b, 1), top = Cell(a, b, Levels);
+            EXPECT_EQ(7.0, Fflux[Csurfb[bottom]]);
+            EXPECT_EQ(7.0, Fflux[Csurft[top]]);
+            for (int k = 2; k <= Levels; ++k) {
+                const int c = Cell(a, b, k);
+                EXPECT_NEAR(-FromTop(a, b, k), Fflux[Csurfb[c]], 1e-12);
+                EXPECT_DOUBLE_EQ(MeanFaceW(c), Cw[c]);
+                if (b == 1) inner0.push_back(Fflux[Csurfb[c]]);
+            }
+            EXPECT_DOUBLE_EQ(MeanFaceW(bottom), Cw[bottom]);
+        }
+    ExpectOneCellColumnsUntouched();
+
+    Prepare();
+    SetVerticalVelocityFromContinuity(1);
+    std::vector<double> inner1;
+    for (int a = 1; a <= Along; a += 13)
+        for (int b = 1; b <= Across; b += 5) {
+            EXPECT_EQ(7.0, Fflux[Csurft[Cell(a, b, Levels)]]);
+            EXPECT_EQ(7.0, Fflux[Csurfb[Cell(a, b, 1)]]);
+            for (int k = 1; k < Levels; ++k) {
+                const int c = Cell(a, b, k);
+                EXPECT_NEAR(FromBottom(a, b, k), Fflux[Csurft[c]], 1e-12);
+                EXPECT_DOUBLE_EQ(MeanFaceW(c), Cw[c]);
+                if (b == 1) inner1.push_back(Fflux[Csurft[c]]);
+            }
+        }
+    ExpectOneCellColumnsUntouched();
+    ASSERT_EQ(inner0.size(), inner1.size());
+    for (std::size_t n = 0; n < inner0.size(); ++n) EXPECT_NEAR(inner0[n], inner1[n], 1e-12) << n;
+}
+
+TEST_F(VerticalVelocity, ModesTwoAndThreeTakeWFromEachCellAndModeFourBalancesTheColumn)
+{
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        Prepare();
+        SetVerticalVelocityFromContinuity(mode);
+        for (int a = 1; a <= Along; a += 13)
+            for (int b = 1; b <= Across; b += 5)
+                for (int k = 1; k <= Levels; ++k) {
+                    const int c = Cell(a, b, k);
+                    const double area = Farea[Csurft[c]];
+                    const double w = mode == 2 ? -0.001 * Csource[c] / area : -2e-4 * Csource[c] / area + 0.8 * 0.3;
+                    EXPECT_DOUBLE_EQ(w, Cw[c]);
+                    if (k == Levels) {
+                        EXPECT_EQ(7.0, Fflux[Csurft[c]]);
+                        continue;
+                    }
+                    const double pair = Cw[c] + Cw[Ccellt[c]];
+                    EXPECT_DOUBLE_EQ(mode == 2 ? pair * 500.0 * area : pair * 100.0 * area + 0.8 * 2.0, Fflux[Csurft[c]]);
+                }
+        ExpectOneCellColumnsUntouched();
+    }
+
+    Prepare();
+    SetVerticalVelocityFromContinuity(4);
+    for (int a = 1; a <= Along; a += 13)
+        for (int b = 2; b <= Across; b += 3) {
+            EXPECT_NEAR(0.0, FromTop(a, b, 1), 1e-12);          // the column's net inflow is gone
+            const int bottom = Cell(a, b, 1);
+            EXPECT_EQ(7.0, Fflux[Csurfb[bottom]]);
+            EXPECT_NEAR(Csource[bottom], Fflux[Csurft[bottom]], 1e-12);   // so the bottom cell balances too
+        }
+    ExpectOneCellColumnsUntouched();
 }
 
 }  // namespace
