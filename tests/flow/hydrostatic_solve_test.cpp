@@ -155,7 +155,9 @@ TEST_F(ColumnBlockChannel, SpreadDriverGivesEveryColumnTheFlowOfItsTwoDimensiona
     EXPECT_EQ(0.0, worstCopy);
     EXPECT_LT(worstQ, 0.001);
     EXPECT_GT(Pres[ColumnCell(2, 3)], Pres[ColumnCell(Along - 1, 3)]);   // the pressure drives the flow
-    RecordProperty("discharge", std::to_string(worstQ));
+    char figure[40];
+    std::snprintf(figure, sizeof figure, "%.2e", worstQ);
+    RecordProperty("largest_discharge_error_over_inflow", figure);
 }
 
 TEST_F(ColumnBlockChannel, HydrostaticDriverSolvesTheColumnsUnderTheCarriedPressure)
@@ -179,10 +181,11 @@ TEST_F(ColumnBlockChannel, HydrostaticDriverSolvesTheColumnsUnderTheCarriedPress
             }
     EXPECT_EQ(0.0, worstPressure);
     EXPECT_LT(worstDefect, 1e-12 * Q);
-    std::string figures;
-    for (int a : {2, 10, 20, 30, 39}) figures += " " + std::to_string(VelocityDischarge(a) / Q);
-    RecordProperty("discharge_over_inflow", figures);
-    std::printf("3D cross-section discharge / inflow at sections 2 10 20 30 39:%s\n", figures.c_str());
+    char figures[120];
+    std::snprintf(figures, sizeof figures, "%.4f %.4f %.4f %.4f %.4f", VelocityDischarge(2) / Q,
+                  VelocityDischarge(10) / Q, VelocityDischarge(20) / Q, VelocityDischarge(30) / Q,
+                  VelocityDischarge(39) / Q);
+    RecordProperty("discharge_over_inflow_at_sections_2_10_20_30_39", figures);
 }
 
 // Every step the first stage calls but the momentum as a double: boundary writes 'b', the
@@ -254,7 +257,9 @@ TEST_F(ColumnDriverSteps, StopsEndTheDriverAtOnce)
         EXPECT_EQ(0, InFlowTask);
         EXPECT_EQ(k.calls, Stage.calls);
         EXPECT_TRUE(StartsWith(StatusLine, k.status)) << StatusLine;
-        if (*k.line) EXPECT_TRUE(EndsWith(Log(), k.line)) << Log();
+        if (*k.line) {
+            EXPECT_TRUE(EndsWith(Log(), k.line)) << Log();
+        }
     }
 }
 
@@ -271,6 +276,50 @@ TEST_F(ColumnDriverSteps, ContinuityErrorStopsTheFirstStage)
     EXPECT_EQ("bbbp", Stage.calls);                 // the start applies boundary to a new flow
     EXPECT_TRUE(EndsWith(Log(), "Error in continuity\n")) << Log();
     EXPECT_STREQ("Error in continuity  ", StatusLine);
+}
+
+// U and V of the 3D blocks from rest under no pressure and without boundary terms: only the wind
+// of a one-row timei series (its row, not the F 52 direction) or the Coriolis force drive them.
+TEST_F(ColumnBlockChannel, WindOfAOneRowSeriesAndCoriolisDriveTheColumns)
+{
+    double times[1] = {0.0}, row[3] = {5.0, 0.0, 1.0};
+    double* rows[1] = {row};
+    double* const keptTimes = TimeiTimes;
+    double** const keptWind = TimeiWind;
+    const struct { const char* what; int series, coriolis; double u0; } cases[] = {
+        {"one-row wind series towards +y", 1, 0, 0.0},
+        {"Coriolis on a flow along x", 0, 1, 0.01},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ResetStore();
+        Build(1);
+        FirstCell = FirstSurface = 1;
+        LastCell = BlockRecords[1].lastCell;
+        LastSurface = BlockRecords[1].lastSurface;
+        for (int c = 1; c <= NoCells; ++c) Cu[c] = k.u0, Cv[c] = Cw[c] = Pres[c] = 0.0;
+        for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+        Wind[0] = k.series ? 3.0 : 0.0, Wind[1] = 1.0, Wind[2] = 0.0;   // F 52 speed switches the wind on
+        TimeiTimes = times, TimeiWind = rows, NoTimeiSteps = k.series;
+        CoriolisFlag = k.coriolis;
+        CoriolisParameter = 1e-4;
+        RelaxVelocity = 0.8, RelaxVelocityInverse = 1.25;
+        Steps.boundary = [] {};
+        Equation = 1;
+        ComputeEddyViscosity(FirstCell, LastCell);
+        AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+        EXPECT_TRUE(SolveMomentumEquation(3));
+        TimeiTimes = keptTimes, TimeiWind = keptWind, NoTimeiSteps = 0;
+        const int top = Cell(20, 3, Levels), bed = Cell(20, 3, 1);
+        if (k.series) {
+            EXPECT_GT(Cv[top], Cv[bed]);
+            EXPECT_GT(Cv[bed], 0.0);
+            for (int c = FirstCell; c <= LastCell; ++c) EXPECT_EQ(0.0, Cu[c]) << c;
+        } else {
+            EXPECT_LT(Cv[top], 0.0);                 // deflected to the right of the flow
+            EXPECT_GT(Cu[top], 0.0);
+        }
+    }
 }
 
 int BadDiagonalCell = 0;
