@@ -304,6 +304,7 @@ TEST_F(ColumnBlockChannel, WindOfAOneRowSeriesAndCoriolisDriveTheColumns)
         CoriolisFlag = k.coriolis;
         CoriolisParameter = 1e-4;
         RelaxVelocity = 0.8, RelaxVelocityInverse = 1.25;
+        ResidualNorm[1] = ResidualNorm[2] = 1.0;
         Steps.boundary = [] {};
         Equation = 1;
         ComputeEddyViscosity(FirstCell, LastCell);
