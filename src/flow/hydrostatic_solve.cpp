@@ -78,16 +78,6 @@ void StartOfCall(const char* driver)
     if (Transient() && FlagTSC == 0) stime = 0.0;   // the sediment loop keeps its clock
 }
 
-// Reported are the first ten iterations, the last, every tenth below 100 and then every F 53th;
-// with F 1 'D' or 'E' every one.
-bool IsReportedIteration(int iter)
-{
-    if (DebugLetter == 'D' || DebugLetter == 'E') return true;
-    if (iter < 10 || iter == iterGlobalMax) return true;
-    if (iter < 100 && IsIterationMultiple(iter, 10)) return true;
-    return IsIterationMultiple(iter, ResultsInterval);
-}
-
 void SaveTimeLevel()
 {
     if (!Cu_old || !Cv_old || !Cw_old || !Ck_old || !Ceps_old)

@@ -22,6 +22,7 @@
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
 #include "grid/grid_generator.h"
+#include "helpers/channel_runs.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
@@ -50,6 +51,7 @@ protected:
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
         stime = 0.0;
+        for (double& r : MaxResidual) r = 0.0;       // k and epsilon keep theirs in a laminar run
     }
 
     // The channel of one flat block with the 2D block that F 68 `hydrostatic` makes the generator
@@ -57,23 +59,7 @@ protected:
     void Build(int hydrostatic)
     {
         Hydrostatic = hydrostatic;
-        TurbulenceModel = 4;                         // constant viscosity, no k and epsilon
-        WallLawType = 5;                             // smooth walls: viscous sublayer at y+ < 11.6
-        WallMode = 1;                                // only the bed is a wall
-        TurbulenceScaleMode = 2;
-        TurbulenceScaleK = TurbulenceScaleEps = 1e-8;
-        MomentumResidualNorm = 4e-5;                 // rho Q U, kg m/s2
-        ContinuityResidualNorm = 0.05;               // 1000 Q, kg/s
-        for (int g = 1; g <= 2; ++g) {
-            DischargeGroup& d = DischargeGroups[g];
-            d.type = g == 1 ? 1 : 0;
-            d.discharge = Q;
-            d.xyno = Across;
-            for (int b = 0; b < Across; ++b) {
-                d.x[b] = g == 1 ? 0.0 : Length;
-                d.y[b] = (b + 0.5) * Width / Across;
-            }
-        }
+        SetChannelSettings(Channel{BoxChannel{Along, Across, Levels, Length, Width, Depth}, Q, true});
         // room for the 2D block: one cell, eight points and six surfaces per column
         const int columns = Along * Across, cells = columns * Levels;
         MaxCeller = cells + columns + 2;
