@@ -215,6 +215,20 @@ TEST_F(ColumnDriverSteps, SteadyFirstStageRunsTwentyTimesF33AndSkipsBoundaryOnly
     EXPECT_TRUE(Contains(Log(), "Iter: 1, Resid: 5.00e-01 5.00e-01 5.00e-01 5.00e-01 5.00e-01 5.00e-01\n"));
 }
 
+// A transient step ends its first stage at the first inner iteration below F 54 and advances the
+// time.
+TEST_F(ColumnDriverSteps, TransientStepEndsTheFirstStageWhenConverged)
+{
+    TimeStep = 2.0;                                  // before the grid: the old-value arrays exist
+    Build(3);
+    Install();
+    Stage.residual = 0.001;                          // below F 54 (0.002)
+    iterGlobalMax = 3;
+    EXPECT_EQ(1, SolveFlow2DSpread());
+    EXPECT_EQ("b" "bbp" "bbbp" "bbbp", Stage.calls);
+    EXPECT_DOUBLE_EQ(6.0, stime);
+}
+
 TEST_F(ColumnDriverSteps, StopsEndTheDriverAtOnce)
 {
     const struct {
