@@ -24,6 +24,7 @@
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
 #include "sediment/sand_slide.h"
+#include "sediment/water_quality_transport.h"
 #include "sediment/water_quality_sources.h"
 #include "solver/convection_diffusion.h"
 #include "solver/debug_dumps.h"
@@ -58,6 +59,7 @@ FlowSteps BuiltInFlowSteps()
     s.assembleConvectionDiffusionCoefficients = AssembleConvectionDiffusionCoefficients;
     s.addWaterQualitySources = AddWaterQualitySources;
     s.addConnectionSources = AddConnectionSources;
+    s.solveComponentTransport = SolveComponentTransport;
     s.capBlockPressure = CapBlockPressure;
     s.computeSandSlide = ComputeSandSlide;
     s.updateFreeSurface = [](double) { UpdateFreeSurface(); };   // the update sets no residual limit

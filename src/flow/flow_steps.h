@@ -27,6 +27,7 @@ struct FlowSteps {
     void (*assembleConvectionDiffusionCoefficients)(int first, int last);   // surfaces first..last
     void (*addConnectionSources)();                           // nest-link inflows of Equation
     void (*addWaterQualitySources)();                         // sources of component Equation - 8
+    void (*solveComponentTransport)();                        // every component once, whole grid
 
     // Free surface
     void (*updateFreeSurface)(double residualLimit);          // F 36 methods and the fixed-lid level update

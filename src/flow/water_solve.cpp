@@ -158,16 +158,6 @@ void StartFlowCall(FlowDriverKind kind)
     if (FlagTSC == 0) TimingStamps[0] = omp_get_wtime();
 }
 
-// Reported are the first ten iterations, the last, every tenth below 100 and then every F 53th;
-// with F 1 'D' or 'E' every one.
-bool IsReportedIteration(int iter)
-{
-    if (DebugLetter == 'D' || DebugLetter == 'E') return true;
-    if (iter < 10 || iter == iterGlobalMax) return true;
-    if (iter < 100 && IsIterationMultiple(iter, 10)) return true;
-    return IsIterationMultiple(iter, ResultsInterval);
-}
-
 // A new time step starts from the fields of the last one (two levels back with F 208).
 void SaveTimeLevel()
 {
@@ -547,6 +537,14 @@ void SetCentralFromNeighbours(int first, int last, bool secondOrder)
 }
 
 bool IsIterationMultiple(int iter, int n) { return std::fabs(std::fmod(double(iter), double(n))) < 0.001; }
+
+bool IsReportedIteration(int iter)
+{
+    if (DebugLetter == 'D' || DebugLetter == 'E') return true;
+    if (iter < 10 || iter == iterGlobalMax) return true;
+    if (iter < 100 && IsIterationMultiple(iter, 10)) return true;
+    return IsIterationMultiple(iter, ResultsInterval);
+}
 
 int OuterIterationCount()
 {

@@ -23,6 +23,10 @@ extern int PresTrendSample;              // F 143: samples of the top-cell press
 // |fmod(Iter, n)| < 0.001 on the iteration number as a double; Iter 0 counts as a multiple.
 bool IsIterationMultiple(int iter, int n);
 
+// Iterations the log reports: the first ten, the last, every tenth below 100 and then every F 53
+// first value; with F 1 'D' or 'E' every one.
+bool IsReportedIteration(int iter);
+
 // Outer iterations of a call: 300 with coarse levels, F 326 for the porous pass of task D,
 // K 1 without and 1 with the sediment loop.
 int OuterIterationCount();

@@ -11,6 +11,7 @@
 #include "common/unstructured_store.h"
 #include "flow/grid_levels_solve.h"
 #include "flow/solver_setup.h"
+#include "flow/hydrostatic_solve.h"
 #include "flow/solve_flow_coupled.h"
 #include "flow/water_solve.h"
 #include "flow/water_solve_modular.h"
@@ -73,6 +74,8 @@ TaskServices BuiltInTaskServices()
     t.waterSolve = WaterSolve;
     t.solveFlowCoupled = SolveFlowCoupled;
     t.solveFlowGridLevels = [] { SolveFlowGridLevels(); return 0; };
+    t.solveFlowHydrostatic = SolveFlowHydrostatic;
+    t.solveFlow2DSpread = SolveFlow2DSpread;
     t.initializeSolverParameters = [] { InitializeSolverParameters(); return 0; };
     t.computeBedStresses = ComputeBedStresses;
     t.computeSandSlide = [] { ComputeSandSlide(); return 0; };

@@ -66,7 +66,7 @@ NearestFace FindNearestFace(double x, double y)
     NearestFace best;
     for (int nb = 1; nb <= std::min(NoBlocks, MaxBlockRecords - 1); ++nb) {
         const BlockRecord& r = BlockRecords[nb];
-        if (r.lastCell <= 0) continue;
+        if (r.lastCell <= 0 || r.kind == 1) continue;   // a 2D block lies on the columns of the others
         CheckBlockOnGrid(nb);
         if (r.j2 >= r.j1) {
             for (int j = r.j1; j <= r.j2; ++j) TryFace(best, x, y, r.i1 - 1, j - 1, r.i1 - 1, j, r.i1, j, 4);
@@ -86,7 +86,7 @@ double SearchTolerance()
     double w = 0.0;
     for (int nb = 1; nb <= std::min(NoBlocks, MaxBlockRecords - 1); ++nb) {
         const BlockRecord& r = BlockRecords[nb];
-        if (r.lastCell <= 0) continue;
+        if (r.lastCell <= 0 || r.kind == 1) continue;
         CheckBlockOnGrid(nb);
         w = 1e-5 * (std::fabs(GridX[r.i2][r.j2] - GridX[r.i1 - 1][r.j1 - 1]) +
                     std::fabs(GridY[r.i2][r.j2] - GridY[r.i1 - 1][r.j1 - 1]));

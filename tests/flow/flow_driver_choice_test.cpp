@@ -35,8 +35,6 @@ TEST_F(FlowDriverChoice, DriversAndTasksNotInThisBuildAreRefusedBeforeAnyTaskRun
     const struct { const char* control; const char* message; } cases[] = {
         {"F 2 MW\nF 170 1\nF 137 1\n", "Error: F 170 1 with F 137 1: the coupled rows leave the multi-neighbour lists out\n"},
         {"F 2 MW\nF 170 2\nF 152 1\n", "Error: F 170 2 with F 152 1: the coupled solver solves no coarse level\n"},
-        {"F 2 MW\nF 68 1\n", "Error: F 68 1 (SolveFlowHydrostatic, task W) is not available in this build\n"},
-        {"F 2 MW\nF 68 3\n", "Error: F 68 3 (SolveFlow2DSpread, task W) is not available in this build\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.control);

@@ -100,8 +100,6 @@ TEST_F(MorphologyLoop, EntryChecksInOrderWithTheirLinesAndStatus)
         {"no time step", [] { TimeStep = 1e-9; }, -7,
          "Error in control file. To do a transient sediment computation you have\n"},
         {"50 sizes", [] {}, 1, "Error- Increase nsm in utsc.c and recompile\n"},
-        {"F 68 1", [] { Hydrostatic = 1; }, 1,
-         "Error: Hydrostatic (F 68) 1 (SolveFlowHydrostatic, task S) is not available in this build\n"},
         {"F 255 0 with a flow", [] { Hydrostatic = 0; GridUpdateMethod = 0; SedimentServices.updateBedGridPoints = nullptr; }, 1,
          "Error: F 255 0 (UpdateBedGridPoints, task S) is not available in this build\n"},
         {"F 261 12", [] { NestingOption = 12; SedimentServices.restrictNestedSolution = nullptr; }, 1,
