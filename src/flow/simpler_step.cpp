@@ -18,6 +18,7 @@
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
+#include "physics/vertical_flux.h"
 #include "physics/wall_laws.h"
 #include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
@@ -115,7 +116,8 @@ void AddPresentPressureForce(double sign)
 }
 
 // The driver's face fluxes (with its Rhie-Chow term) of the pseudo-velocities plus the force of
-// the present pressure; W from continuity (F 69) takes Cw as it stands.
+// the present pressure; with W from continuity (F 69) the surfaces inside the columns take the
+// fluxes of continuity instead, as in the pressure correction.
 void ComputeFluxesAtPresentPressure()
 {
     AddPresentPressureForce(1.0);
@@ -126,6 +128,10 @@ void ComputeFluxesAtPresentPressure()
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     Cu = u, Cv = v, Cw = w;
     AddPresentPressureForce(-1.0);
+    if (VerticalVelocityMode != 0) {
+        ComputeContinuityDefect();
+        BalanceInnerVerticalFluxes();
+    }
 }
 
 // Net mass outflow of cell c (kg/s): east - west + north - south + top - bottom face flux.
