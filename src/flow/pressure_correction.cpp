@@ -442,6 +442,11 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
         ComputeSurfaceFluxes(FirstSurface, LastSurface);
     }
     TimingStamps[10] = omp_get_wtime();
+    if (VerticalVelocityMode > 0) {
+        // the surfaces inside the columns carry the fluxes of continuity, not those of W
+        ComputeContinuityDefect();
+        BalanceInnerVerticalFluxes();
+    }
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
     UndoSimplecExchange();
@@ -487,7 +492,10 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     TimingStamps[16] = omp_get_wtime();
     WriteIntermediateResults("After SIMPLE-corrections %d", InnerIter);
 
-    if (VerticalVelocityMode > 0) ComputeVerticalFluxFromContinuity();
+    if (VerticalVelocityMode > 0) {
+        ComputeContinuityDefect();       // the defect that the corrected fluxes leave
+        ComputeVerticalFluxFromContinuity();
+    }
     if (FreeSurfaceMethod >= 13 && FreeSurfaceMethod <= 19) ExtrapolateTopPressures(first, last);
     if (PorousBlockMode > 0 && VelocityBlanking > 0) ReduceBlockedVelocities();
     if (NoNestLinks > 0 && NestingRelaxation > 1e-8) RelaxNestedVelocities();

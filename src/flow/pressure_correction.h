@@ -18,7 +18,10 @@ void AssemblePressureCorrectionDiagonal();
 
 // Equation 4 with p' in the array Cf points at: coefficients, continuity defect, diagonal, the
 // residual into MaxResidual[4], the solve from p' = 0, the reference shift, the corrections and
-// the limiters. `InnerIter` counts the inner iterations of the outer one from 1.
+// the limiters. With W from continuity (fourth F 69 value) the surfaces inside the columns first
+// take the fluxes that balance every cell but the bottom one, and after the corrections the
+// vertical fluxes and W follow from the defect of the corrected fluxes. `InnerIter` counts the
+// inner iterations of the outer one from 1.
 void SolvePressureCorrection(int InnerIter, PressureStepCaller caller = PressureStepCaller::Modular);
 
 // Fluxes of the surfaces firstSurface..lastSurface, velocities, level corrections and pressure of

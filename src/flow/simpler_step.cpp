@@ -18,6 +18,7 @@
 #include "physics/eddy_viscosity.h"
 #include "physics/pressure_gradient.h"
 #include "physics/transient_terms.h"
+#include "physics/vertical_flux.h"
 #include "physics/wall_laws.h"
 #include "solver/block_correction.h"
 #include "solver/convection_diffusion.h"
@@ -48,28 +49,6 @@ struct OlderLevel {
     double* saved = Cf_old2;
     explicit OlderLevel(double* values) { Cf_old2 = values; }
     ~OlderLevel() { Cf_old2 = saved; }
-};
-
-// Cu, Cv, Cw point at the pseudo-velocities and the Rhie-Chow factor is 0 for the scope.
-struct PseudoVelocitiesInForce {
-    double *u = Cu, *v = Cv, *w = Cw;
-    double rhieChow = RhieChowRelaxation;
-    PseudoVelocitiesInForce()
-    {
-        Cu = Cu_pseudo;
-        Cv = Cv_pseudo;
-        Cw = Cw_pseudo;
-        RhieChowRelaxation = 0.0;
-    }
-    ~PseudoVelocitiesInForce()
-    {
-        Cu = u;
-        Cv = v;
-        Cw = w;
-        RhieChowRelaxation = rhieChow;
-    }
-    PseudoVelocitiesInForce(const PseudoVelocitiesInForce&) = delete;
-    PseudoVelocitiesInForce& operator=(const PseudoVelocitiesInForce&) = delete;
 };
 
 // Pseudo-velocity of component n: (sum of a_nb phi_nb + b) CinvAp, m/s.
@@ -112,6 +91,49 @@ void AssemblePseudoVelocity(int n)
     SetPseudoVelocity(n, phi, Pseudo(n));
 }
 
+// Csource := the pressure force on component n over the active cells, N.
+void SetPressureForce(int n)
+{
+    Equation = n;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) Csource[c] = 0.0;
+    AddPressureGradientSource(first, last);
+}
+
+// Pseudo-velocity of each solved component += sign CinvAp times the force of the present
+// pressure: the velocity that the momentum step would give with this pressure.
+void AddPresentPressureForce(double sign)
+{
+    const int first = FirstCell, last = LastCell;
+    for (int n = 1; n <= 3; ++n) {
+        if (n == 3 && VerticalVelocityMode != 0) continue;
+        SetPressureForce(n);
+        double* pseudo = Pseudo(n);
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) pseudo[c] += sign * Csource[c] * CinvAp[c];
+    }
+}
+
+// The driver's face fluxes (with its Rhie-Chow term) of the pseudo-velocities plus the force of
+// the present pressure; with W from continuity (F 69) the surfaces inside the columns take the
+// fluxes of continuity instead, as in the pressure correction.
+void ComputeFluxesAtPresentPressure()
+{
+    AddPresentPressureForce(1.0);
+    double *u = Cu, *v = Cv, *w = Cw;
+    Cu = Cu_pseudo;
+    Cv = Cv_pseudo;
+    if (VerticalVelocityMode == 0) Cw = Cw_pseudo;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    Cu = u, Cv = v, Cw = w;
+    AddPresentPressureForce(-1.0);
+    if (VerticalVelocityMode != 0) {
+        ComputeContinuityDefect();
+        BalanceInnerVerticalFluxes();
+    }
+}
+
 // Net mass outflow of cell c (kg/s): east - west + north - south + top - bottom face flux.
 inline double NetOutflow(int c)
 {
@@ -125,10 +147,7 @@ void SetExplicitVelocities()
 {
     const int first = FirstCell, last = LastCell;
     for (int n = 1; n <= 3; ++n) {
-        Equation = n;
-        #pragma omp parallel for schedule(static)
-        for (int c = first; c <= last; ++c) Csource[c] = 0.0;
-        AddPressureGradientSource(first, last);
+        SetPressureForce(n);
         double* phi = Component(n);
         const double* pseudo = Pseudo(n);
         #pragma omp parallel for schedule(static)
@@ -144,20 +163,6 @@ void SetExplicitVelocities()
 
 }  // namespace
 
-void ComputePseudoVelocityFluxes()
-{
-    if (FluxRefreshFlag == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    const int first = FirstSurface, last = LastSurface;
-    #pragma omp parallel for schedule(static)
-    for (int s = first; s <= last; ++s) {
-        const int c1 = Fcell1[s], c2 = Fcell2[s], f1 = Ffarcell1[s], f2 = Ffarcell2[s];
-        if (c1 <= 0 || c2 <= 0 || (f1 > 0) == (f2 > 0)) continue;
-        const int near = f1 > 0 ? c1 : c2, other = f1 > 0 ? c2 : c1, far = f1 > 0 ? f1 : f2;
-        auto face = [&](const double* u) { return 0.75 * u[near] + 0.375 * u[other] - 0.125 * u[far]; };
-        Fflux[s] = 1000.0 * (Fareax[s] * face(Cu) + Fareay[s] * face(Cv) + Fareaz[s] * face(Cw));
-    }
-}
-
 void SolveSimplerPressureStep(int inner)
 {
     if (!Cu_pseudo || !Cv_pseudo || !Cw_pseudo)
@@ -169,20 +174,21 @@ void SolveSimplerPressureStep(int inner)
     for (int n = 1; n <= 3; ++n)
         if (n < 3 || VerticalVelocityMode == 0) AssemblePseudoVelocity(n);
 
+    ComputeFluxesAtPresentPressure();
     Equation = 4;
-    {
-        const PseudoVelocitiesInForce pseudo;
-        ComputePseudoVelocityFluxes();
-    }
     const SolvedVariable pressure(Pres);
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
     if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
     const int first = FirstCell, last = LastCell;
+    // The equation for the change of Pres with the defect of those fluxes, solved for Pres itself.
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
         Cap[c] = a > 1e-20 ? a : 1e-20;
+        auto side = [](double coefficient, int nb) { return nb > 0 ? coefficient * Pres[nb] : 0.0; };
+        Csource[c] += Cap[c] * Pres[c] - side(Can[c], Ccelln[c]) - side(Cas[c], Ccells[c]) - side(Cae[c], Ccelle[c]) -
+                      side(Caw[c], Ccellw[c]) - side(Cat[c], Ccellt[c]) - side(Cab[c], Ccellb[c]);
     }
     const int k = SolverAcceleration[4];
     if (k >= 1 && k <= 3 && Due(k - 1, inner)) ApplyBlockCorrection();

@@ -14,15 +14,14 @@ inline double WFormula(int c) { return (Fflux[Csurft[c]] + Fflux[Csurfb[c]]) * 5
 // A walk that follows the links to the end of the column, at most NoCells cells.
 inline bool InColumn(int c, int n) { return c >= 1 && c <= NoCells && n < NoCells; }
 
-// Top-down flux walk: t accumulates minus the defects, the bottom surface of each cell takes
-// `share` t + (1 - share) of its previous flux.
+// Top-down flux walk: t accumulates minus the defects, and the bottom surface of each cell
+// changes by `share` t, which with share 1 clears the defects of the cells above it.
 void FluxesFromTop(int top, double share)
 {
     double t = 0.0;
     for (int c = top, n = 0; InColumn(c, n); c = Ccellb[c], ++n) {
         t -= Csource[c];
-        double& f = Fflux[Csurfb[c]];
-        f = share * t + (1.0 - share) * f;
+        Fflux[Csurfb[c]] += share * t;
     }
 }
 
@@ -57,19 +56,32 @@ void VelocityFirst(int bottom)
     }
 }
 
-// Variant 5: the running sum of the defects carried upward onto the top surface of every cell
-// below the top cell (the mass balance of variant 3 taken from the bed), then W.
+// Variant 5: the running sum of the defects carried upward and added to the top surface of every
+// cell below the top cell (the mass balance of variant 3 taken from the bed), then W.
 void FluxesFromBottom(int bottom)
 {
     double t = 0.0;
     for (int c = bottom, n = 0; InColumn(Ccellt[c], n); c = Ccellt[c], ++n) {
         t += Csource[c];
-        Fflux[Csurft[c]] = t;
+        Fflux[Csurft[c]] += t;
     }
     for (int c = bottom, n = 0; InColumn(c, n); c = Ccellt[c], ++n) Cw[c] = WFormula(c);
 }
 
 }  // namespace
+
+void BalanceInnerVerticalFluxes()
+{
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellt[c] != 0 || Ccellb[c] == 0) continue;
+        double t = 0.0;
+        for (int a = c, n = 0; InColumn(Ccellb[a], n); a = Ccellb[a], ++n) {
+            t -= Csource[a];
+            Fflux[Csurfb[a]] += t;
+        }
+    }
+}
 
 void ComputeVerticalFluxFromContinuity()
 {

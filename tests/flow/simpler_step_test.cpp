@@ -1,7 +1,6 @@
 // The SIMPLER step, the second corrector's place in the driver, the SIMPLEC coefficient and the
-// one-cell dump of a run: face fluxes of pseudo-velocities on a row of unit cells, the pressure
-// equation and the pointers the step borrows, the report of a bad U diagonal, the explicit
-// velocities of F 171 5, and which steps each F 171 value runs.
+// one-cell dump of a run: the pressure equation and the pointers the step borrows, the report of a
+// bad U diagonal, the explicit velocities of F 171 5, and which steps each F 171 value runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,40 +46,6 @@ protected:
         for (double& r : ResidualNorm) r = 1.0;
     }
 };
-
-// A row of four cells along x: the faces 0|1 and 2|3 have a far cell on one side only, 1|2 on both.
-TEST_F(SimplerStep, OneSidedFacesTakeTheThreePointInterpolation)
-{
-    Box(4, 1, 1);
-    Geometry();
-    ActiveRange();
-    const int c[4] = {Cell(0, 0, 0), Cell(1, 0, 0), Cell(2, 0, 0), Cell(3, 0, 0)};
-    const int f01 = Csurfe[c[0]], f12 = Csurfe[c[1]], f23 = Csurfe[c[2]];
-    RhieChowRelaxation = 0.0;
-    FluxRefreshFlag = 1;
-    const struct {
-        const char* what;
-        double u[4], flux[3];
-    } cases[] = {
-        {"uniform: the flux of the linear interpolation", {0.2, 0.2, 0.2, 0.2}, {200.0, 200.0, 200.0}},
-        // 0.75 u_N + 0.375 u_D - 0.125 u_F with N the cell next to the far cell
-        {"growing: three points where one far cell exists, linear in between", {1, 2, 4, 8}, {1375.0, 3000.0, 5750.0}},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.what);
-        for (int n = 0; n < 4; ++n) Cu[c[n]] = k.u[n], Cv[c[n]] = 5.0, Cw[c[n]] = 7.0;
-        ComputePseudoVelocityFluxes();
-        EXPECT_NEAR(k.flux[0], Fflux[f01], 1e-9);
-        EXPECT_NEAR(k.flux[1], Fflux[f12], 1e-9);
-        EXPECT_NEAR(k.flux[2], Fflux[f23], 1e-9);
-    }
-    // without the flux refresh the two-sided face keeps the flux it had
-    FluxRefreshFlag = 0;
-    Fflux[f12] = 77.0;
-    ComputePseudoVelocityFluxes();
-    EXPECT_EQ(77.0, Fflux[f12]);
-    EXPECT_NEAR(1375.0, Fflux[f01], 1e-9);
-}
 
 TEST_F(SimplerStep, PressureEquationKeepsItsDiagonalAndGivesBackWhatItBorrows)
 {

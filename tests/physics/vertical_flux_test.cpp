@@ -1,5 +1,6 @@
 // The vertical flux from continuity on columns of unit cells: two three-cell columns and a
-// one-cell column, the defects put into Csource, every variant against the fluxes and W it gives.
+// one-cell column, the defects of the present fluxes put into Csource, every variant against the
+// fluxes and W it gives.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -82,27 +83,36 @@ TEST_F(VerticalFlux, TopDownVariantsCarryMinusTheDefectsAbove)
     const double oldW[3] = {Cw[Cell(0, 0, 0)], Cw[Cell(0, 0, 1)], Cw[Cell(0, 0, 2)]};
     const double direct[3] = {-0.7, -0.4, -0.5};          // bed, middle, top cell's bottom surface
 
+    // each bottom surface changes by minus the defects of its cell and the cells above it
     Run(3);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_DOUBLE_EQ(direct[k], Bed(k)) << k;
+        EXPECT_DOUBLE_EQ(old[k] + direct[k], Bed(k)) << k;
         EXPECT_DOUBLE_EQ(WFormula(Cell(0, 0, k)), Cw[Cell(0, 0, k)]) << k;
     }
     EXPECT_EQ(waterSurface, Fflux[Csurft[top]]);          // never written
-    EXPECT_DOUBLE_EQ((waterSurface - 0.5) * 5e-4, Cw[top]);
+    EXPECT_DOUBLE_EQ((waterSurface + old[2] - 0.5) * 5e-4, Cw[top]);
 
-    // variant 1 relaxes both toward the direct values, 0.2 new + 0.8 old
+    // variant 1 takes 0.2 of the flux change and 0.2 of the new W + 0.8 of the old
     Defects(0.3, -0.1, 0.5);
     for (int k = 0; k < 3; ++k) Fflux[Csurfb[Cell(0, 0, k)]] = old[k], Cw[Cell(0, 0, k)] = oldW[k];
     Run(1);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_DOUBLE_EQ(0.2 * direct[k] + 0.8 * old[k], Bed(k)) << k;
+        EXPECT_DOUBLE_EQ(old[k] + 0.2 * direct[k], Bed(k)) << k;
         EXPECT_DOUBLE_EQ(0.2 * WFormula(Cell(0, 0, k)) + 0.8 * oldW[k], Cw[Cell(0, 0, k)]) << k;
     }
 
-    // a balanced column gets no flux through its bed
+    // a balanced column keeps the flux of its bed
     Defects(0.3, -0.8, 0.5);
+    Fflux[Csurfb[Cell(0, 0, 0)]] = 0.0;
     Run(3);
     EXPECT_NEAR(0.0, Bed(0), 1e-15);
+
+    // the balance ahead of the pressure correction: the same changes, the bed surface left alone
+    Defects(0.3, -0.1, 0.5);
+    for (int k = 0; k < 3; ++k) Fflux[Csurfb[Cell(0, 0, k)]] = old[k];
+    BalanceInnerVerticalFluxes();
+    EXPECT_EQ(old[0], Bed(0));
+    for (int k = 1; k < 3; ++k) EXPECT_DOUBLE_EQ(old[k] + direct[k], Bed(k)) << k;
 }
 
 TEST_F(VerticalFlux, ColumnBalanceScalesInflowsAndOutflowsToHalfTheirSum)
@@ -126,7 +136,7 @@ TEST_F(VerticalFlux, ColumnBalanceScalesInflowsAndOutflowsToHalfTheirSum)
             sum += Csource[Cell(0, 0, n)];
             EXPECT_DOUBLE_EQ(WFormula(Cell(0, 0, n)), Cw[Cell(0, 0, n)]) << n;
         }
-        EXPECT_NEAR(0.2 * -sum + 0.8 * old, Bed(0), 1e-9);
+        EXPECT_NEAR(old + 0.2 * -sum, Bed(0), 1e-9);
     }
 }
 
@@ -146,20 +156,22 @@ TEST_F(VerticalFlux, VelocityFirstTakesWFromEachCellsOwnDefect)
 
 TEST_F(VerticalFlux, BottomUpVariantMatchesTheTopDownOneOnABalancedColumn)
 {
-    Defects(0.3, -0.8, 0.5);
-    Fflux[Csurfb[Cell(0, 0, 0)]] = 0.0;                    // no flux through the bed
+    auto start = [this] {
+        Defects(0.3, -0.8, 0.5);
+        for (int k = 1; k < 3; ++k) Fflux[Csurfb[Cell(0, 0, k)]] = 7.0;
+        for (int k = 0; k < 3; ++k) Cw[Cell(0, 0, k)] = 7.0;
+        Fflux[Csurfb[Cell(0, 0, 0)]] = 0.0;                // no flux through the bed
+    };
+    start();
     Run(3);
     const std::vector<double> topDown = Snapshot();
 
-    Defects(0.3, -0.8, 0.5);
-    for (int k = 1; k < 3; ++k) Fflux[Csurfb[Cell(0, 0, k)]] = 7.0;
-    for (int k = 0; k < 3; ++k) Cw[Cell(0, 0, k)] = 7.0;
-    Fflux[Csurfb[Cell(0, 0, 0)]] = 0.0;
+    start();
     Run(5);
     const std::vector<double> bottomUp = Snapshot();
     ASSERT_EQ(topDown.size(), bottomUp.size());
-    for (std::size_t n = 0; n < topDown.size(); ++n) EXPECT_NEAR(topDown[n], bottomUp[n], 1e-15) << n;
-    EXPECT_DOUBLE_EQ(0.3, Bed(1));                         // the bottom cell's own defect, upward
+    for (std::size_t n = 0; n < topDown.size(); ++n) EXPECT_NEAR(topDown[n], bottomUp[n], 1e-14) << n;
+    EXPECT_DOUBLE_EQ(7.3, Bed(1));                         // + the bottom cell's own defect, upward
 }
 
 }  // namespace
