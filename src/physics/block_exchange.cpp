@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/reader_state.h"
 #include "common/run_state.h"
 #include "frame/log.h"
 
@@ -28,6 +29,24 @@ bool IsPeer(int peer) { return peer >= 0 && peer < ProcessCount && peer != Proce
 }
 
 }  // namespace
+
+void ExchangeInterfaceRows(int tag, bool coefficients)
+{
+    const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount, noPeer = -1;
+    const double* toDown = BlockSendRow(0, nDown);
+    const double* toDownCoef = BlockSendRow(1, nDown);
+    const double* toUp = BlockSendRow(2, nUp);
+    const double* toUpCoef = BlockSendRow(3, nUp);
+    const int coefDown = coefficients ? ProcessRank + 1 : noPeer, coefUp = coefficients ? ProcessRank - 1 : noPeer;
+    ExchangeWithNeighbours({{ProcessRank + 1, tag, toDown, nDown},
+                            {coefDown, 7, toDownCoef, nDown},
+                            {ProcessRank - 1, tag, toUp, nUp},
+                            {coefUp, 7, toUpCoef, nUp}},
+                           {{ProcessRank - 1, tag, UpstreamInterfaceValues[tag], nUp},
+                            {coefUp, 7, UpstreamInterfaceCoef, nUp},
+                            {ProcessRank + 1, tag, DownstreamInterfaceValues[tag], nDown},
+                            {coefDown, 7, DownstreamInterfaceCoef, nDown}});
+}
 
 double* BlockSendRow(int row, int length)
 {

@@ -30,6 +30,13 @@ void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initial
 // Scratch row `row` (0..3) of at least `length` doubles for values gathered before a send.
 double* BlockSendRow(int row, int length);
 
+// The interface exchange of one equation: scratch rows 0 and 1 (values and coefficients towards
+// the downstream block) and 2 and 3 (towards the upstream block), filled by the caller, go to
+// the neighbours with `tag` (the coefficients with tag 7, only when `coefficients`); their rows
+// arrive in UpstreamInterfaceValues[tag], DownstreamInterfaceValues[tag] and the two coefficient
+// rows.
+void ExchangeInterfaceRows(int tag, bool coefficients);
+
 // Test-only: sends are synchronous (MPI_Ssend), so an exchange that relied on buffered sends
 // would hang instead of passing.
 extern bool SynchronousBlockSends;

@@ -406,16 +406,8 @@ void CoupleInterfaces()
         GatherNeighbourValues(v, UpstreamBoundaryCells, nUp, Ccelle, toUp);
         for (int m = 0; m < nUp; ++m) toUpCoef[m] = Cae[UpstreamBoundaryCells[m]];
     }
-    const int tag = Equation, noPeer = -1;
-    const int coefDown = coefficients ? ProcessRank + 1 : noPeer, coefUp = coefficients ? ProcessRank - 1 : noPeer;
-    ExchangeWithNeighbours({{ProcessRank + 1, tag, toDown, nDown},
-                            {coefDown, 7, toDownCoef, nDown},
-                            {ProcessRank - 1, tag, toUp, nUp},
-                            {coefUp, 7, toUpCoef, nUp}},
-                           {{ProcessRank - 1, tag, UpstreamInterfaceValues[tag], nUp},
-                            {coefUp, 7, UpstreamInterfaceCoef, nUp},
-                            {ProcessRank + 1, tag, DownstreamInterfaceValues[tag], nDown},
-                            {coefDown, 7, DownstreamInterfaceCoef, nDown}});
+    const int tag = Equation;
+    ExchangeInterfaceRows(tag, coefficients);
     if (up) AddKnownNeighbours(UpstreamBoundaryCells, nUp, UpstreamInterfaceValues[tag], UpstreamInterfaceCoef);
     if (down) AddKnownNeighbours(DownstreamBoundaryCells, nDown, DownstreamInterfaceValues[tag], DownstreamInterfaceCoef);
 }

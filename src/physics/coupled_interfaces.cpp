@@ -41,7 +41,6 @@ void CoupleCoupledRowInterfaces()
     const int nUp = UpstreamBoundaryCellCount, nDown = DownstreamBoundaryCellCount;
     const double* fields[5] = {Cu, Cv, Cw, Ck, Ceps};
     const int tags[5] = {1, 2, 3, 5, 6};
-    const int noPeer = -1;
     for (int k = 0; k < 5; ++k) {
         const int tag = tags[k];
         const bool withCoef = k == 0;        // the coefficients of U serve all five rows
@@ -52,15 +51,7 @@ void CoupleCoupledRowInterfaces()
         if (down)
             GatherSide(fields[k], DownstreamBoundaryCells, nDown, Ccellw, Caw, toDown, withCoef ? toDownCoef : nullptr);
         if (up) GatherSide(fields[k], UpstreamBoundaryCells, nUp, Ccelle, Cae, toUp, withCoef ? toUpCoef : nullptr);
-        const int coefDown = withCoef ? ProcessRank + 1 : noPeer, coefUp = withCoef ? ProcessRank - 1 : noPeer;
-        ExchangeWithNeighbours({{ProcessRank + 1, tag, toDown, nDown},
-                                {coefDown, 7, toDownCoef, nDown},
-                                {ProcessRank - 1, tag, toUp, nUp},
-                                {coefUp, 7, toUpCoef, nUp}},
-                               {{ProcessRank - 1, tag, UpstreamInterfaceValues[tag], nUp},
-                                {coefUp, 7, UpstreamInterfaceCoef, nUp},
-                                {ProcessRank + 1, tag, DownstreamInterfaceValues[tag], nDown},
-                                {coefDown, 7, DownstreamInterfaceCoef, nDown}});
+        ExchangeInterfaceRows(tag, withCoef);
         if (up) AddToRow(k, UpstreamBoundaryCells, nUp, UpstreamInterfaceValues[tag], UpstreamInterfaceCoef);
         if (down) AddToRow(k, DownstreamBoundaryCells, nDown, DownstreamInterfaceValues[tag], DownstreamInterfaceCoef);
     }
