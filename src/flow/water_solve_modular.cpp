@@ -13,6 +13,7 @@
 #include "flow/pressure_correction.h"
 #include "flow/turbulence_equations.h"
 #include "flow/water_solve.h"
+#include "frame/log.h"
 #include "geometry/metric.h"
 
 ModularFlowSteps ModularSteps = BuiltInModularSteps();
@@ -27,6 +28,20 @@ ModularFlowSteps BuiltInModularSteps()
 }
 
 namespace {
+
+// Settings that this driver has no step for are run without them; the log says so once, so that
+// a user does not take the flow for one that holds them.
+void WarnSettingsWithoutStep()
+{
+    if (NoComponents > 0)
+        AppendToLog("Warning: the modular driver (F 328 1) solves no water-quality components: the %d "
+                    "components of F 50 keep their values in task W\n",
+                    NoComponents);
+    if (PressureCouplingMethod > 0)
+        AppendToLog("Warning: the modular driver (F 328 1) has no F 171 %d step: the pressure is coupled by "
+                    "SIMPLE\n",
+                    PressureCouplingMethod);
+}
 
 // One inner iteration; false when the monitor ended the run.
 bool RunModularInnerIteration(int j)
@@ -53,6 +68,7 @@ bool RunModularInnerIteration(int j)
 int WaterSolveModular()
 {
     StartFlowCall(FlowDriverKind::Modular);
+    WarnSettingsWithoutStep();
     const int outer = OuterIterationCount();
     for (int i = 1; i <= outer; ++i) {
         StartFlowOuterIteration(i);

@@ -109,6 +109,27 @@ TEST_F(ModularDriver, TinyResidualIsStoredAsZero)
     EXPECT_TRUE(Contains(Log(), "Iter: 1, Resid: 2.00e-02 0.00e+00 2.00e-02 2.00e-02 3.00e-02 2.00e-02\n")) << Log();
 }
 
+// Components and the F 171 couplings have no step in this driver: one warning each, once per call.
+TEST_F(ModularDriver, SettingsWithoutAStepAreNamedInTheLog)
+{
+    Fresh({}, [] {
+        iterGlobalMax = 2;
+        NoComponents = 2;
+        PressureCouplingMethod = 1;
+    });
+    EXPECT_EQ(1, Solve());
+    const std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Warning: the modular driver (F 328 1) solves no water-quality components: the 2 "
+                              "components of F 50 keep their values in task W\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "Warning: the modular driver (F 328 1) has no F 171 1 step: the pressure is coupled "
+                              "by SIMPLE\n"))
+        << log;
+    Fresh({}, [] { iterGlobalMax = 1; });
+    EXPECT_EQ(1, Solve());
+    EXPECT_FALSE(Contains(Log(), "Warning: the modular driver")) << Log();
+}
+
 // K 1 0: the start of the run, no outer iteration, and the end of the run: InFlowTask and
 // RhieChowMode set back, or on a block process (F 308) the results written.
 TEST_F(ModularDriver, NoOuterIterationWithK1ZeroButTheEndOfTheRun)
