@@ -487,30 +487,33 @@ coupled_section() {
   echo "Ran the coupled-solver rows with $build/flumo; the runs and their logs are in $runs"
 }
 
+# Two settings side by side on the 250 x 40 x 20 channel, cap outer iterations on one thread and
+# on eight. Arguments: runs, cap, then the label and the control line of each setting.
+side_by_side_rows() {
+  local runs=$1 cap=$2 threads
+  convergence_header
+  for threads in 1 8; do
+    convergence_row "$runs" "$3" 250 40 20 "$cap" "$threads" "control=$4"
+    convergence_row "$runs" "$5" 250 40 20 "$cap" "$threads" "control=$6"
+  done
+}
+
 # The velocity convection schemes side by side on the 250 x 40 x 20 channel, a fixed number of
 # outer iterations.
 upwind_section() {
   build_targets flow flumo flumo_channel_case
-  local runs cap=${BENCH_UPWIND_ITERATIONS:-20} threads
+  local runs cap=${BENCH_UPWIND_ITERATIONS:-20}
   runs=$(scratch_dir bench-upwind)
-  convergence_header
-  for threads in 1 8; do
-    convergence_row "$runs" "K 6 0 (power law)" 250 40 20 "$cap" "$threads" "control=K 6 0 0 0 0 0 0"
-    convergence_row "$runs" "K 6 1 (second-order U)" 250 40 20 "$cap" "$threads" "control=K 6 1 0 0 0 0 0"
-  done
+  side_by_side_rows "$runs" "$cap" "K 6 0 (power law)" "K 6 0 0 0 0 0 0" "K 6 1 (second-order U)" "K 6 1 0 0 0 0 0"
   echo "Ran the convection rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 
 # The modular driver (F 328 1) next to the water-flow driver on the 250 x 40 x 20 channel.
 modular_section() {
   build_targets flow flumo flumo_channel_case
-  local runs cap=${BENCH_MODULAR_ITERATIONS:-20} threads
+  local runs cap=${BENCH_MODULAR_ITERATIONS:-20}
   runs=$(scratch_dir bench-modular)
-  convergence_header
-  for threads in 1 8; do
-    convergence_row "$runs" "WaterSolve" 250 40 20 "$cap" "$threads" "control=F 328 0"
-    convergence_row "$runs" "F 328 1 (modular)" 250 40 20 "$cap" "$threads" "control=F 328 1"
-  done
+  side_by_side_rows "$runs" "$cap" "WaterSolve" "F 328 0" "F 328 1 (modular)" "F 328 1"
   echo "Ran the modular-driver rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 

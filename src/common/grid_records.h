@@ -21,3 +21,7 @@ struct BlockRecord {
 };
 
 extern BlockRecord BlockRecords[MaxBlockRecords];
+
+// Adds block r to an active range gathered block by block: the first cell, surface and bed cell
+// from r when it is the first block added, the last ones from r always.
+void AddBlockToActiveRange(const BlockRecord& r, bool firstBlock);

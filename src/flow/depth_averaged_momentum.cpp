@@ -23,13 +23,6 @@ namespace {
 bool Transient() { return TimeStep > 1e-8; }
 bool IsCell(int c) { return c >= 1 && c <= NoCells; }
 
-// Cf_old2 of the component for the three-level time term, given back when the scope ends.
-struct TwoLevelsBack {
-    double* saved = Cf_old2;
-    explicit TwoLevelsBack(double* values) { Cf_old2 = values; }
-    ~TwoLevelsBack() { Cf_old2 = saved; }
-};
-
 // Mode 2: the 3D cells get only the boundary terms, and every column's Cap and Csource, summed
 // from its top cell down, join those of its 2D cell.
 void SumColumnsIntoColumnBlock()
@@ -155,7 +148,7 @@ bool SolveComponent(int n, int mode)
     const bool transient = Transient();
     double* phi = n == 1 ? Cu : Cv;
     const SolvedVariable solved(phi, transient ? (n == 1 ? Cu_old : Cv_old) : nullptr);
-    const TwoLevelsBack old2(transient && ThreeLevelTime > 0 ? (n == 1 ? Cu_old2 : Cv_old2) : nullptr);
+    const OlderLevelScope old2(transient && ThreeLevelTime > 0 ? (n == 1 ? Cu_old2 : Cv_old2) : nullptr);
     const int first = FirstCell, last = LastCell;
 
     for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0.0;

@@ -45,7 +45,7 @@ void SetRange(int firstCell, int lastCell, int firstSurface, int lastSurface)
     FirstCell = firstCell, LastCell = lastCell, FirstSurface = firstSurface, LastSurface = lastSurface;
 }
 
-void RefuseServicesNotInThisBuild(const char* driver)
+void RefuseComponentsWithoutTransport(const char* driver)
 {
     if (NoComponents > 0 && !Steps.solveComponentTransport) {
         char what[160];
@@ -62,7 +62,7 @@ void StartOfCall(const char* driver)
     EntryCf = Cf;
     EntryCfOld = Cf_old;
     CheckColumnBlockMap();
-    RefuseServicesNotInThisBuild(driver);
+    RefuseComponentsWithoutTransport(driver);
     Need(Steps.metric, "metric")();
     InitializeSolverParameters();
     if (FlowInitialised == 0) {
@@ -78,7 +78,9 @@ void StartOfCall(const char* driver)
     if (Transient() && FlagTSC == 0) stime = 0.0;   // the sediment loop keeps its clock
 }
 
-void SaveTimeLevel()
+// The old time level of this driver: velocities, k, epsilon and the components (no pressure and
+// no second level, unlike the water-flow driver's).
+void SaveVelocityTimeLevel()
 {
     if (!Cu_old || !Cv_old || !Cw_old || !Ck_old || !Ceps_old)
         FatalExit(1, nullptr, "Error in the hydrostatic flow driver: transient run without the old-value arrays\n");
@@ -104,18 +106,14 @@ void StartOuterIteration()
         ThreadCellChunk = (LastCell - FirstCell + 1) / NumThreads;
         ThreadSurfaceChunk = (LastSurface - FirstSurface + 1) / NumThreads;
     }
-    if (Transient()) SaveTimeLevel();
+    if (Transient()) SaveVelocityTimeLevel();
 }
 
-void TakeOverChangedGrid()
+// A grid changed on any block is taken over as the water-flow driver takes it; then the
+// structured arrays when they are to be allocated again.
+void RefreshChangedGrid()
 {
-    if (GridChangedFlag == 1) {
-        GridChangedFlag = 0;
-        Need(Steps.metric, "metric")();
-        InitializeSolverParameters();
-        Need(Steps.boundary, "boundary")();
-        ComputeFluxes();
-    }
+    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
     if (StructuredReallocFlag == 1) {
         StructuredReallocFlag = 0;
         Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
@@ -232,7 +230,7 @@ bool Solve2DBlock()
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow 2D ");
     const BlockRecord& last = BlockRecords[NoBlocks];
     for (int i = 1; i <= 20 * InnerIterations; ++i) {
-        TakeOverChangedGrid();
+        RefreshChangedGrid();
         if (!(Iter == 1 && i == 1)) Need(Steps.boundary, "boundary")();
         SetRange(last.firstCell, last.lastCell, last.firstSurface, last.lastSurface);
         if (!SolveMomentum(2)) return false;
@@ -272,9 +270,7 @@ void EndOuterIteration()
 {
     if (ResultSeriesInterval != 0 && IsIterationMultiple(Iter, ResultSeriesInterval))
         Need(Steps.writeResults, "WriteResults")();
-    if (NoOutputEvents > 0 && FlagTSC == 0 && stime >= TimeiOutputEvents[0].time &&
-        (IsIterationMultiple(Iter, TimeoInterval) || Iter == 2))
-        Need(Steps.writeTimeo, "WriteTimeo")();
+    WriteTimeoWhenDue();
 }
 
 // A bad U diagonal stops the run as a diverged flow does; the monitor's stops have said so already.

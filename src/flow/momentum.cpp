@@ -197,13 +197,6 @@ void BlendWithOldValues(double* phi, const double* old)
     }
 }
 
-// Cf_old2 of the component for the three-level time term, given back when the scope ends.
-struct OldValuesTwoLevelsBack {
-    double* saved = Cf_old2;
-    explicit OldValuesTwoLevelsBack(double* values) { Cf_old2 = values; }
-    ~OldValuesTwoLevelsBack() { Cf_old2 = saved; }
-};
-
 // Completion of component n after its sources, on one path for every thread count: the time
 // term by F 74, the SIMPLEC coefficient, the neighbour sums with the relaxation, the doubled
 // diagonals of the water-flow driver, CinvAp (with F 327) and the residual.
@@ -234,7 +227,7 @@ void SolveComponent(int n, int InnerIter, MomentumCaller caller)
     double* old = transient ? OldComponent(n) : nullptr;
     // Cf points at the component from here on: the doublings of the sources read it.
     const SolvedVariable solved(phi, old);
-    const OldValuesTwoLevelsBack old2(transient && ThreeLevelTime > 0 ? TwoLevelsBack(n) : nullptr);
+    const OlderLevelScope old2(transient && ThreeLevelTime > 0 ? TwoLevelsBack(n) : nullptr);
 
     if (n > 1 && ConvectionScheme[n] != ConvectionScheme[n - 1]) {
         const StepTeam team(SwitchMomentumCoefficients);

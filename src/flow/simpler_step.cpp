@@ -44,13 +44,6 @@ bool Due(int schedule, int inner)
     return schedule == 0 || (schedule == 1 && inner == 1) || (schedule == 2 && inner == 1 && Iter == 1);
 }
 
-// Cf_old2 of the component for the three-level time term, given back when the scope ends.
-struct OlderLevel {
-    double* saved = Cf_old2;
-    explicit OlderLevel(double* values) { Cf_old2 = values; }
-    ~OlderLevel() { Cf_old2 = saved; }
-};
-
 // Pseudo-velocity of component n: (sum of a_nb phi_nb + b) CinvAp, m/s.
 void SetPseudoVelocity(int n, const double* phi, double* pseudo)
 {
@@ -76,7 +69,7 @@ void AssemblePseudoVelocity(int n)
     double* phi = Component(n);
     const bool transient = Transient();
     const SolvedVariable solved(phi, transient ? OldComponent(n) : nullptr);
-    const OlderLevel older(transient && ThreeLevelTime >= 1 ? TwoLevelsBack(n) : Cf_old2);
+    const OlderLevelScope older(transient && ThreeLevelTime >= 1 ? TwoLevelsBack(n) : Cf_old2);
     if (n > 1 && ConvectionScheme[n] != ConvectionScheme[n - 1])
         AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
     const int first = FirstCell, last = LastCell;

@@ -51,14 +51,6 @@ bool BlockCorrectionDue(int acceleration)
            (acceleration == 3 && FirstInnerIteration == 1 && Iter == 1);
 }
 
-// Cf_old2 of the three-level time term for the scope: k and epsilon take their previous time
-// level for both older levels.
-struct OlderLevel {
-    double* saved = Cf_old2;
-    explicit OlderLevel(double* values) { Cf_old2 = values; }
-    ~OlderLevel() { Cf_old2 = saved; }
-};
-
 // Neighbour coefficients of the range to 0, with the second neighbours of a second-order scheme.
 void ClearNeighbourCoefficients(bool second)
 {
@@ -143,7 +135,7 @@ void SolveTurbulenceEquation(int equation, TurbulenceCaller caller)
     double* phi = k ? Ck : Ceps;
     double* old = Transient() ? (k ? Ck_old : Ceps_old) : nullptr;
     const SolvedVariable solved(phi, old);
-    const OlderLevel older(ThreeLevelTime > 0 ? Cf_old : Cf_old2);
+    const OlderLevelScope older(ThreeLevelTime > 0 ? Cf_old : Cf_old2);
     Cu[0] = Cv[0] = Cw[0] = 0.0;
 
     // cell terms: eddy viscosity, cleared coefficients, sources, wall laws

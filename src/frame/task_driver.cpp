@@ -144,14 +144,7 @@ static void SelectFlowBlocks()
     for (int k = 1; k <= NoBlockPassEntries && k < MaxBlockRecords; ++k) {
         if (BlockPass[k] != 1) continue;
         BlockRecord& r = BlockRecords[k];
-        if (FirstCell == 0) {
-            FirstCell = r.firstCell;
-            FirstSurface = r.firstSurface;
-            FirstBedCell = r.firstBedCell;
-        }
-        LastCell = r.lastCell;
-        LastSurface = r.lastSurface;
-        LastBedCell = r.lastBedCell;
+        AddBlockToActiveRange(r, FirstCell == 0);
         r.active = 1;
     }
 }

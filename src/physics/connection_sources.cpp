@@ -51,18 +51,6 @@ void RefreshLink(int n)
     for (int m = 0; m < 4; ++m) NestLinkWeights[n][m] = w[m] * carried;
 }
 
-const double* DonorValues()
-{
-    switch (Equation) {
-    case 1: return Cu;
-    case 2: return Cv;
-    case 3: return Cw;
-    case 5: return Ck;
-    case 6: return Ceps;
-    default: return nullptr;
-    }
-}
-
 // The donors' inflow into row (cap, source) of each link cell, with the donor values `phi`.
 void AddDonorInflow(double* cap, double* source, const double* phi)
 {
@@ -148,7 +136,7 @@ void AddConnectionSources()
     const int eq = Equation;
     if (eq == 1 || eq == 4 || eq == 5 || eq == 8)
         for (int n = 1; n <= NoNestLinks; ++n) RefreshLink(n);
-    if (eq == 1 || eq == 2 || eq == 3 || eq == 5 || eq == 6) AddDonorInflow(Cap, Csource, DonorValues());
+    if (eq == 1 || eq == 2 || eq == 3 || eq == 5 || eq == 6) AddDonorInflow(Cap, Csource, FlowField(eq));
     else if (eq >= 7 && FlagTSC > 0) AddSedimentInflow();
     else if (eq == 4) BalanceNestedBlocks();
 }

@@ -7,6 +7,15 @@
 // back to the simple one.
 extern double* Cf_old2;
 
+// Cf_old2 pointed at `values` for the scope, given back when it ends.
+struct OlderLevelScope {
+    double* saved = Cf_old2;
+    explicit OlderLevelScope(double* values) { Cf_old2 = values; }
+    ~OlderLevelScope() { Cf_old2 = saved; }
+    OlderLevelScope(const OlderLevelScope&) = delete;
+    OlderLevelScope& operator=(const OlderLevelScope&) = delete;
+};
+
 // Adds the time derivative m = 1000 Volume / TimeStep (kg/s) to Cap and Csource of the cells
 // start..end: simple, three-level (F 208) or time-averaged (F 61) form, then the pseudo-time term
 // (F 292) and, for U, V and W, the corner-cell terms (F 235). An F 61 weight of 1 is refused.

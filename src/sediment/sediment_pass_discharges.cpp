@@ -100,9 +100,8 @@ bool SetActiveRangeForGroup(int pass)
         if (BlockPass[i] != pass) continue;
         BlockRecord& r = BlockRecords[i];
         r.active = 1;
-        if (first) FirstCell = r.firstCell, FirstSurface = r.firstSurface, FirstBedCell = r.firstBedCell;
+        AddBlockToActiveRange(r, first);
         first = false;
-        LastCell = r.lastCell, LastSurface = r.lastSurface, LastBedCell = r.lastBedCell;
     }
     return true;
 }

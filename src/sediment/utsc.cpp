@@ -397,15 +397,7 @@ void SetSedimentRange()
         for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
             BlockRecord& r = BlockRecords[k];
             r.active = r.nestLevel > 0 ? 1 : 0;
-            if (!r.active) continue;
-            if (FirstCell == 0) {
-                FirstCell = r.firstCell;
-                FirstSurface = r.firstSurface;
-                FirstBedCell = r.firstBedCell;
-            }
-            LastCell = r.lastCell;
-            LastSurface = r.lastSurface;
-            LastBedCell = r.lastBedCell;
+            if (r.active) AddBlockToActiveRange(r, FirstCell == 0);
         }
         return;
     }
