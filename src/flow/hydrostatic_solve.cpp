@@ -109,17 +109,6 @@ void StartOuterIteration()
     if (Transient()) SaveVelocityTimeLevel();
 }
 
-// A grid changed on any block is taken over as the water-flow driver takes it; then the
-// structured arrays when they are to be allocated again.
-void RefreshChangedGrid()
-{
-    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
-    if (StructuredReallocFlag == 1) {
-        StructuredReallocFlag = 0;
-        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
-    }
-}
-
 void SolveTurbulence()
 {
     if (!SolvesTurbulence()) return;

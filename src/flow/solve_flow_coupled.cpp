@@ -296,11 +296,7 @@ Inner RunCoupledInnerIteration(int j, double& c, double* entryCf, double* entryC
 {
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
     if (CoarseGridLevels == 0) SetCoupledActiveRange();
-    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
-    if (StructuredReallocFlag == 1) {
-        StructuredReallocFlag = 0;
-        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
-    }
+    RefreshChangedGrid();
     SolveCoupledRows();
 
     Equation = 4;

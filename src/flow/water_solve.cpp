@@ -213,6 +213,15 @@ bool GridChangedOnAnyBlock()
     return changed == 1;
 }
 
+void RefreshChangedGrid()
+{
+    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
+    if (StructuredReallocFlag == 1) {
+        StructuredReallocFlag = 0;
+        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
+    }
+}
+
 namespace {
 
 // F 171 3: the pseudo-velocities keep the velocities before the corrections.
@@ -424,11 +433,7 @@ void PrepareFlowInnerIteration(int j)
     CurrentInnerIteration = j;
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow%13s", "");
     TimingStamps[1] = omp_get_wtime();
-    if (GridChangedOnAnyBlock()) TakeOverChangedGrid();
-    if (StructuredReallocFlag == 1) {
-        StructuredReallocFlag = 0;
-        Need(Steps.allocateStructuredArrays, "AllocateStructuredArrays")();
-    }
+    RefreshChangedGrid();
     if (PorousBlockMode > 1 && (j > 1 || Iter == 1)) UpdateFillRatioSurface();
     if (FillRatioSurfaceMethod == 4 && j == 1) Need(Steps.computeSandSlide, "ComputeSandSlide")();
 }

@@ -104,6 +104,9 @@ void TakeOverChangedGrid();
 // The refresh exchanges interface messages (metric, boundary), so every block takes it when any
 // block's grid changed.
 bool GridChangedOnAnyBlock();
+// At the start of an inner iteration: a grid changed on any block taken over, then the
+// structured arrays when they are to be allocated again.
+void RefreshChangedGrid();
 // The water-quality components over the whole grid (nested cells first take their parent's
 // flow), each solved twice on the coefficients of equation 8; the caller's active range is given
 // back afterwards; P 9 compres write at the last inner iteration j of its steady iterations.

@@ -31,13 +31,9 @@ struct Plane {
     int block;
 };
 
-struct PlaneSums {
-    double diagonal, lower, upper, rhs;
-};
-
 // Work space of the tridiagonal systems, grown to the longest chain met (no cell loop allocates).
 std::vector<Plane> Planes;
-std::vector<PlaneSums> Sums;
+std::vector<CorrectionSums> Sums;
 std::vector<double> LineP, LineQ;
 
 int ActiveBlocks[MaxBlockRecords];
@@ -83,10 +79,10 @@ void ForEachCellOfPlane(Along along, const Plane& p, F f)
 
 // Plane sums: the diagonal keeps only the couplings that leave the plane, lower and upper the
 // couplings to the previous and the next plane, rhs the summed residual; imposed cells skipped.
-PlaneSums SumPlane(Along along, const Plane& p, const EquationStencil& k)
+CorrectionSums SumPlane(Along along, const Plane& p, const EquationStencil& k)
 {
     const PlainValues f{Cf};
-    PlaneSums s{0.0, 0.0, 0.0, 0.0};
+    CorrectionSums s{0.0, 0.0, 0.0, 0.0};
     const bool alongJ = along == Along::J;
     ForEachCellOfPlane(along, p, [&](int c, bool first, bool last) {
         if (k.ap[c] >= ImposedCap) return;
@@ -112,20 +108,30 @@ void CorrectChain(Along along, int count)
         LineQ.resize(count + 1);
     }
     const EquationStencil k = CurrentStencil();
-    LineP[0] = LineQ[0] = 0.0;
+    for (int n = 1; n <= count; ++n) Sums[n] = SumPlane(along, Planes[n - 1], k);
+    SolveCorrectionChain(Sums.data(), count, LineP.data(), LineQ.data());
     for (int n = 1; n <= count; ++n) {
-        const PlaneSums s = SumPlane(along, Planes[n - 1], k);
-        double d = s.diagonal - s.lower * LineP[n - 1];
-        if (std::fabs(d / (s.diagonal + 1e-20)) < 1e-10) d = 1e30;
-        LineP[n] = s.upper / d;
-        LineQ[n] = (s.lower * LineQ[n - 1] + s.rhs) / d;
-    }
-    double correction = 0.0;
-    for (int n = count; n >= 1; --n) {
-        correction = correction * LineP[n] + LineQ[n];
+        const double correction = LineQ[n];
         ForEachCellOfPlane(along, Planes[n - 1], [&](int c, bool, bool) { Cf[c] += correction; });
     }
 }
+
+}  // namespace
+
+void SolveCorrectionChain(const CorrectionSums* sums, int count, double* p, double* correction)
+{
+    p[0] = correction[0] = 0.0;
+    for (int n = 1; n <= count; ++n) {
+        const CorrectionSums& s = sums[n];
+        double d = s.diagonal - s.lower * p[n - 1];
+        if (std::fabs(d / (s.diagonal + 1e-20)) < 1e-10) d = 1e30;
+        p[n] = s.upper / d;
+        correction[n] = (s.lower * correction[n - 1] + s.rhs) / d;
+    }
+    for (int n = count - 1; n >= 1; --n) correction[n] += p[n] * correction[n + 1];
+}
+
+namespace {
 
 void AddPlane(int& count, int line, int block)
 {

@@ -13,6 +13,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "solver/block_correction.h"
 #include "surface/column_equations.h"
 #include "surface/column_quantities.h"
 
@@ -81,11 +82,7 @@ int FreeRow(int i, int j)
     return c > 0 && Cap[c] < FixedCap ? c : 0;
 }
 
-struct LineSums {
-    double diagonal, lower, upper, rhs;
-};
-
-std::vector<LineSums> Lines;              // work space, grown to the longest block side met
+std::vector<CorrectionSums> Lines;        // work space, grown to the longest block side met
 std::vector<double> LineP, LineQ;
 
 // One additive correction per grid line of block r (lines of constant i when `alongI`, the
@@ -101,7 +98,7 @@ void CorrectLines(const BlockRecord& r, bool alongI)
     auto row = [alongI](int line, int m) { return alongI ? FreeRow(line, m) : FreeRow(m, line); };
     for (int n = 0; n < count; ++n) {
         const int line = first + n;
-        LineSums& s = Lines[n + 1];
+        CorrectionSums& s = Lines[n + 1];
         s = {0.0, 0.0, 0.0, 0.0};
         for (int m = from; m <= to; ++m) {
             const int c = row(line, m);
@@ -120,20 +117,10 @@ void CorrectLines(const BlockRecord& r, bool alongI)
             s.rhs += Csource[c] + Cae[c] * Cf[e] + Caw[c] * Cf[w] + Can[c] * Cf[nn] + Cas[c] * Cf[so] - Cap[c] * Cf[c];
         }
     }
-    LineP[0] = LineQ[0] = 0.0;
-    for (int n = 1; n <= count; ++n) {
-        const LineSums& s = Lines[n];
-        double d = s.diagonal - s.lower * LineP[n - 1];
-        if (std::fabs(d) <= 1e-10 * std::fabs(s.diagonal)) d = 1e30;   // a line without anchor keeps its levels
-        LineP[n] = s.upper / d;
-        LineQ[n] = (s.lower * LineQ[n - 1] + s.rhs) / d;
-    }
-    double correction = 0.0;
-    for (int n = count; n >= 1; --n) {
-        correction = correction * LineP[n] + LineQ[n];
+    SolveCorrectionChain(Lines.data(), count, LineP.data(), LineQ.data());   // a line without anchor keeps its levels
+    for (int n = 1; n <= count; ++n)
         for (int m = from; m <= to; ++m)
-            if (const int c = row(first + n - 1, m)) Cf[c] += correction;
-    }
+            if (const int c = row(first + n - 1, m)) Cf[c] += LineQ[n];
 }
 
 }  // namespace
