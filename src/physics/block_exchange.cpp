@@ -17,16 +17,10 @@ namespace {
 constexpr int MaxMessages = 4;           // two neighbours, at most two messages each way
 constexpr int SendRows = 4;
 
-std::vector<double> ReceiveRows[MaxMessages];   // one value more than expected: a longer message shows
 std::vector<double> SendScratch[SendRows];
+std::vector<double> Discarded;            // messages of an exchange that failed its count check
 
 bool IsPeer(int peer) { return peer >= 0 && peer < ProcessCount && peer != ProcessRank; }
-
-[[noreturn]] void ReportCount(const BlockReceive& r, const char* relation, int received)
-{
-    FatalExit(1, nullptr, "Error: message with tag %d from process %d holds %s%d values, expected %d\n", r.tag,
-              r.peer, relation, received, r.expected);
-}
 
 }  // namespace
 
@@ -58,46 +52,37 @@ double* BlockSendRow(int row, int length)
 void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initializer_list<BlockReceive> receives)
 {
     if (ProcessCount <= 1) return;
-    if (receives.size() > std::size_t(MaxMessages))
-        FatalExit(1, nullptr, "Error: an interface exchange of %zu receives, at most %d\n", receives.size(), MaxMessages);
+    if (sends.size() > std::size_t(MaxMessages) || receives.size() > std::size_t(MaxMessages))
+        FatalExit(1, nullptr, "Error: an interface exchange of %zu sends and %zu receives, at most %d each\n",
+                  sends.size(), receives.size(), MaxMessages);
 
-    // A message longer than its buffer is reported here, not by the library's own abort.
-    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
+    // The sends go out without waiting, so every process reaches its receives whether or not the
+    // library buffers them; each arriving message is measured before it is received.
     MPI_Request requests[MaxMessages];
     int n = 0;
-    for (const BlockReceive& r : receives) {
-        requests[n] = MPI_REQUEST_NULL;
-        if (IsPeer(r.peer)) {
-            std::vector<double>& buffer = ReceiveRows[n];
-            if (int(buffer.size()) < r.expected + 1) buffer.resize(std::size_t(r.expected) + 1);
-            MPI_Irecv(buffer.data(), r.expected + 1, MPI_DOUBLE, r.peer, r.tag, MPI_COMM_WORLD, &requests[n]);
-        }
-        ++n;
-    }
     for (const BlockSend& s : sends) {
         if (!IsPeer(s.peer)) continue;
         double* values = const_cast<double*>(s.values);   // the MPI-2 signatures of some libraries
-        if (SynchronousBlockSends) MPI_Ssend(values, s.count, MPI_DOUBLE, s.peer, s.tag, MPI_COMM_WORLD);
-        else MPI_Send(values, s.count, MPI_DOUBLE, s.peer, s.tag, MPI_COMM_WORLD);
+        if (SynchronousBlockSends) MPI_Issend(values, s.count, MPI_DOUBLE, s.peer, s.tag, MPI_COMM_WORLD, &requests[n]);
+        else MPI_Isend(values, s.count, MPI_DOUBLE, s.peer, s.tag, MPI_COMM_WORLD, &requests[n]);
+        ++n;
     }
-    n = 0;
+    // A message of the wrong length is still received (into scratch), and so is every later one,
+    // so that no message of this exchange is left waiting when the job is ended.
+    const BlockReceive* wrong = nullptr;
+    int wrongCount = 0;
     for (const BlockReceive& r : receives) {
-        MPI_Request& request = requests[n];
-        const std::vector<double>& buffer = ReceiveRows[n++];
-        if (request == MPI_REQUEST_NULL) continue;
+        if (!IsPeer(r.peer)) continue;
         MPI_Status status;
-        const int rc = MPI_Wait(&request, &status);
-        int received = 0;
-        MPI_Get_count(&status, MPI_DOUBLE, &received);
-        if (rc != MPI_SUCCESS) {
-            int kind = 0;
-            MPI_Error_class(rc, &kind);
-            if (kind == MPI_ERR_TRUNCATE) ReportCount(r, "more than ", r.expected + 1);
-            FatalExit(1, nullptr, "Error: message with tag %d from process %d could not be received (MPI error %d)\n",
-                      r.tag, r.peer, kind);
-        }
-        if (received != r.expected) ReportCount(r, "", received);
-        std::copy_n(buffer.data(), r.expected, r.values);
+        MPI_Probe(r.peer, r.tag, MPI_COMM_WORLD, &status);
+        int count = 0;
+        MPI_Get_count(&status, MPI_DOUBLE, &count);
+        if (count != r.expected && !wrong) wrong = &r, wrongCount = count;
+        if (wrong && int(Discarded.size()) < count) Discarded.resize(std::size_t(count));
+        MPI_Recv(wrong ? Discarded.data() : r.values, count, MPI_DOUBLE, r.peer, r.tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     }
-    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_ARE_FATAL);
+    MPI_Waitall(n, requests, MPI_STATUSES_IGNORE);
+    if (wrong)
+        FatalExit(1, nullptr, "Error: message with tag %d from process %d holds %d values, expected %d\n", wrong->tag,
+                  wrong->peer, wrongCount, wrong->expected);
 }

@@ -1,6 +1,7 @@
 // Messages between the neighbouring blocks of the process chain (ranks - 1 and + 1), for every
-// interface exchange of the flow iterations: receives posted first, then the sends, then the
-// waits, and every received count checked against the count the receiver expects.
+// interface exchange of the flow iterations: the sends posted without waiting, then every
+// arriving message measured (its true length) against the count the receiver expects and
+// received, then the waits for the sends.
 #pragma once
 
 #include <initializer_list>
@@ -23,8 +24,9 @@ struct BlockReceive {
 
 // Carries out one exchange on the world communicator. Messages whose peer is no rank of the run
 // are left out, so callers may name rank - 1 and rank + 1 at the chain ends; with one process
-// nothing is called. A received count that differs from `expected` ends the job with a log line
-// naming the tag, the neighbour and both counts; nothing is written past `expected` values.
+// nothing is called. A message whose length differs from `expected` ends the job with a log line
+// naming the tag, the neighbour, the length the neighbour sent and `expected`; nothing is
+// received then, so nothing is written past `expected` values.
 void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initializer_list<BlockReceive> receives);
 
 // Scratch row `row` (0..3) of at least `length` doubles for values gathered before a send.

@@ -12,7 +12,7 @@ int ThreadCellBounds[MaxColumnChunks + 1];
 
 int ColumnChunkCount()
 {
-    if (ThreadSwitches[8] > 0) return 1;
+    if (ThreadSwitches[8] == 1) return 1;
     const int m = std::max(1, NumThreads);
     if (m > MaxColumnChunks)
         FatalExit(1, " Column chunks",

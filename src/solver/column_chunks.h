@@ -8,8 +8,9 @@ constexpr int MaxColumnChunks = 1024;
 // Chunk table of the last cut: chunk k holds the cells ThreadCellBounds[k - 1] + 1 .. ThreadCellBounds[k].
 extern int ThreadCellBounds[MaxColumnChunks + 1];
 
-// Chunk count of the column-chunk solvers: 1 with the ninth G 50 switch above 0, else F 206 (at
-// least 1). A count above MaxColumnChunks ends the run naming F 206 and the limit.
+// Chunk count of the column-chunk solvers: 1 with the ninth G 50 switch 1 (the value that sends
+// the solver back to one thread), else F 206 (at least 1). A count above MaxColumnChunks ends the
+// run naming F 206 and the limit.
 int ColumnChunkCount();
 
 // Cuts first..last into `chunks` chunks of (last - first + 1) / chunks cells, each border moved up

@@ -146,10 +146,9 @@ TEST_F(SedimentBorder, UnequalBorderCountsEndTheRun)
     } else {
         EXPECT_EQ(1, code);
         const int got = ProcessRank == 1 ? 4 : 6, own = 2 * ny;
-        // a longer message than the line is caught at its first value past the line
-        const std::string holds = got > own ? "more than " + std::to_string(own + 1) : std::to_string(got);
+        // shorter and longer messages alike are named with the length the neighbour sent
         const std::string message = "message with tag 10 from process " + std::to_string(ProcessRank - 1) +
-                                    " holds " + holds + " values, expected " + std::to_string(own);
+                                    " holds " + std::to_string(got) + " values, expected " + std::to_string(own);
         EXPECT_TRUE(Contains(Log(), message)) << Log();
     }
 }

@@ -32,11 +32,11 @@ AbortRun RunAbortCase(const std::string& name)
 TEST(BlockExchangeAbort, ErrorsOfOneBlockEndTheWholeJobWithTheirMessage)
 {
     const struct { const char* name; const char* message; const char* other; } cases[] = {
-        // whichever block checks first: the shorter message, or the longer one cut at one value more
+        // whichever block checks first: the shorter message or the longer one, both with their true length
         {"InterfaceCountMismatch", "Error: message with tag 1 from process 1 holds 4 values, expected 6\n",
-         "Error: message with tag 1 from process 0 holds more than 5 values, expected 4\n"},
+         "Error: message with tag 1 from process 0 holds 6 values, expected 4\n"},
         {"SurfaceLevelCountMismatch", "Error: message with tag 70 from process 1 holds 3 values, expected 4\n",
-         "Error: message with tag 71 from process 0 holds more than 3 values, expected 3\n"},
+         "Error: message with tag 71 from process 0 holds 4 values, expected 3\n"},
         {"InletPressureColumnOutsideTheBlock",
          "Error for F 317 in control: column 9 of block 2 lies outside its columns 2 to 3\n", nullptr},
         {"InputErrorOnTheSecondBlockOnly",

@@ -145,7 +145,7 @@ TEST_F(SedimentSolver, ChunkBordersLieAtColumnTops)
     }
     const struct {
         int threads, switch9, chunks;
-    } counts[] = {{0, 0, 1}, {8, 0, 8}, {40, 0, 40}, {8, 1, 1}};
+    } counts[] = {{0, 0, 1}, {8, 0, 8}, {40, 0, 40}, {8, 1, 1}, {8, 2, 8}};
     for (const auto& k : counts) {
         NumThreads = k.threads, ThreadSwitches[8] = k.switch9;
         EXPECT_EQ(k.chunks, ColumnChunkCount());
