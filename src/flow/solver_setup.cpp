@@ -96,7 +96,8 @@ void SetInflowTurbulence(NormSums& n)
 }
 
 // Wind on the water surface: turbulence from the wind speed and norms from the wind force on the
-// top surfaces.
+// top surfaces. The wind's k is in equilibrium with the surface law at the first cell's half height
+// y: eps = Cmu^0.75 k^1.5 / (kappa y), Cmu^0.75 = 0.164317, 1 / kappa = 2.5.
 void AddWind(NormSums& n)
 {
     const double w = Wind[0];                            // m/s
@@ -109,7 +110,7 @@ void AddWind(NormSums& n)
         if (TurbulenceScaleMode == 0) {
             n.k = 0.5 * 1.2 * 0.0033333 * std::pow(std::fabs(w), 2.5) * 0.001;
             const double height = NoCells >= 1 ? Ckdist[1] : 0.0;
-            n.eps = 2.5 * 0.164317 * std::sqrt(n.k) / (1e-20 + height);
+            n.eps = 2.5 * 0.164317 * n.k * std::sqrt(n.k) / (1e-20 + height);
         }
         const double f = w * w * top;
         n.continuity += 0.1 * f;

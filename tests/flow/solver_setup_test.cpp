@@ -99,6 +99,33 @@ TEST_F(FlowSetup, BlockFilesTakeTheNormsFromGroupOneAlone)
               Log());
 }
 
+// Wind over the four unit top faces: k from the wind speed, eps in equilibrium with the surface law
+// at the first cell's half height 0.5 m (Cmu^0.75 k^1.5 / (kappa y)), norms from F = W^2 A; a
+// breath of wind takes the fixed scales and norms of 1e-4 times the continuity sum.
+TEST_F(FlowSetup, WindTurbulenceFollowsTheSurfaceLaw)
+{
+    auto k = [](double w) { return 0.5 * 1.2 * 0.0033333 * std::pow(w, 2.5) * 0.001; };
+    auto eps = [](double k) { return 2.5 * 0.164317 * std::pow(k, 1.5) / 0.5; };
+    const double weak = 10.0 + 0.1 * 1e-4 * 4.0;
+    const struct { double w, k, eps, q, norm5, norm6; } cases[] = {
+        {10.0, k(10.0), eps(k(10.0)), 10.0 + 40.0, 50.0 * k(10.0), 50.0 * eps(k(10.0))},
+        {5.0, k(5.0), eps(k(5.0)), 10.0 + 10.0, 20.0 * k(5.0), 20.0 * eps(k(5.0))},
+        {1e-6, 1.99998e-11, 3.599928000360001e-17, weak, 1e-4 * weak, 1e-4 * weak},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        Fresh();
+        Wind[0] = c.w;
+        InitializeSolverParameters();
+        EXPECT_NEAR(c.k, Ck[3], 1e-9 * c.k);
+        EXPECT_NEAR(c.eps, Ceps[3], 1e-9 * c.eps);
+        EXPECT_NEAR(c.q, ResidualNorm[4], 1e-9 * c.q);
+        EXPECT_NEAR(c.norm5, ResidualNorm[5], 1e-9 * c.norm5);
+        EXPECT_NEAR(c.norm6, ResidualNorm[6], 1e-9 * c.norm6);
+    }
+    Wind[0] = 0.0;
+}
+
 TEST_F(FlowSetup, RelaxationOutsideItsRangeFallsBackWithAWarning)
 {
     const struct { double raw[4], working[4]; int warnings; } cases[] = {

@@ -1,6 +1,5 @@
 // Whole runs of the example channel with the wind, Coriolis and sediment-buoyancy data sets: they
-// are computed, not refused. The wind run takes its initial turbulence from F 200: the scales that
-// the set-up derives from the wind alone start the example from a nearly laminar field.
+// are computed, not refused, and the wind alone starts a flow that converges.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,5 +16,18 @@ TEST(SourceOptionsRun, WindCoriolisAndSedimentBuoyancyAreComputed)
         EXPECT_EQ(0, run.status) << log;
         EXPECT_FALSE(Contains(log, "is not available in this build")) << log;
         EXPECT_TRUE(Contains(log, "Warning: no convergence after 20 iterations")) << log;
+    }
+}
+
+// The wind's start turbulence (k from the wind speed, eps from the surface law) lets the channel
+// converge without F 200, at a light and a strong wind.
+TEST(SourceOptionsRun, WindFromTheSetUpTurbulenceConverges)
+{
+    for (const char* wind : {"F 52 5 1 0", "F 52 10 1 0"}) {
+        SCOPED_TRACE(wind);
+        const FlumoRun run = RunFlumo(ExampleChannelFiles({{"", std::string(wind) + "\nF 168 2\nK 5 0 0 0 10 0 0"}}));
+        const std::string log = run.File("boogie.mpi1");
+        EXPECT_EQ(0, run.status) << log;
+        EXPECT_TRUE(Contains(log, "Solution converged")) << log;
     }
 }
