@@ -1,7 +1,8 @@
 // Writes the case of the turbulent-channel benchmark into a directory: a version-4 unstruc file of
-// one flat-bed block of ni x nj columns with nk layers (0.5 m cells, 0.5 m deep) and a control file
-// that reads it and computes a fixed number of steady k-epsilon iterations (tasks U and W) with
-// 0.5 m/s mean velocity, bed roughness 0.02 m, only the bed a wall, and the timing stamps of F 1 P.
+// one flat-bed block of ni x nj columns with nk layers (0.5 m cells, 1 m deep: the bed at 0 m, the
+// G 3 levels and the water level at 1 m) and a control file that reads it and computes a fixed
+// number of steady k-epsilon iterations (tasks U and W) with 0.25 m/s mean velocity, bed roughness
+// 0.02 m, only the bed a wall, and the timing stamps of F 1 P.
 // Further arguments name=value: blocks=N splits the channel along i into N blocks sharing one
 // cross-section each (one grid file unstruc.mpi<b> per block, F 308 in the control file);
 // k5=N and f168=N set K 5 of the pressure correction and F 168 (room for the coarse levels, every
@@ -14,8 +15,8 @@
 namespace {
 
 constexpr double Cell = 0.5;             // horizontal cell size, m
-constexpr double Depth = 0.5;            // m
-constexpr double MeanVelocity = 0.5;     // m/s
+constexpr double Depth = 1.0;            // m
+constexpr double MeanVelocity = 0.25;    // m/s
 
 bool ReadCount(const char* text, long lo, long hi, long& value)
 {
@@ -73,7 +74,7 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
     const double q = MeanVelocity * nj * Cell * Depth;   // m3/s
     std::fprintf(f, "T benchmark channel %d by %d columns, %d layers\n", ni, nj, nk);
     std::fprintf(f, "G 1 %d %d %d 0\nG 3", ni + 2, nj + 2, nk + 1);
-    for (int k = 0; k <= nk; ++k) std::fprintf(f, " %lf", double(k) / nk);
+    for (int k = 0; k <= nk; ++k) std::fprintf(f, " %lf", Depth * k / nk);
     std::fprintf(f, "\nW 1 50 1 %lf\n", Depth);
     const long coarse = a.multigrid > 0 ? 2L * ni * nj + 100 : 0;   // column and 2 x 2 levels
     std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10 + coarse, surfaces + 10, points + 10);

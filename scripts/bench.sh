@@ -375,7 +375,7 @@ thread_counts() {
   [ "$procs" -gt 1 ] && echo "$procs"
 }
 
-# Largest differences of two text result files: |u, v, w| over the mean velocity 0.5 m/s and
+# Largest differences of two text result files: |u, v, w| over the mean velocity 0.25 m/s and
 # |k| over the largest k of the reference.
 result_difference() {
   python3 - "$1" "$2" <<'PY'
@@ -389,7 +389,7 @@ with open(sys.argv[1]) as a, open(sys.argv[2]) as b:
         du = max(du, *(abs(float(x[i]) - float(y[i])) for i in (2, 3, 4)))
         dk = max(dk, abs(float(x[5]) - float(y[5])))
         kmax = max(kmax, abs(float(x[5])))
-print("%.2e %.2e" % (du / 0.5, dk / (kmax + 1e-30)))
+print("%.2e %.2e" % (du / 0.25, dk / (kmax + 1e-30)))
 PY
 }
 
