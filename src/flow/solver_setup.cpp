@@ -54,8 +54,24 @@ void SetGroupAreas()
     }
 }
 
-// Inflow k and epsilon of the groups from their mean velocity U = Q / A: k = 0.0025 U^2 (at least
-// 1e-6) and eps = 0.8 k sqrt(k / A); the norms of k and epsilon scale with the total inflow.
+// Mean velocity U = Q / A of a group (Q in l/s, A in m2), m/s.
+double GroupVelocity(double q, double area) { return 0.001 * q / (1e-5 + area); }
+
+// Inflow k and epsilon of a group from its mean velocity: k = 0.0025 U^2 (at least 1e-6) and
+// eps = 0.8 k sqrt(k / A).
+void InflowScales(double q, double area, double& k, double& eps)
+{
+    const double u = GroupVelocity(q, area);
+    const double full = 0.0025 * u * u;
+    const bool floor = !(full > 1e-6);
+    k = floor ? 1e-6 : full;
+    eps = (floor ? 8e-7 : 0.8 * full) * std::sqrt(k / (area + 1e-10));
+}
+
+// Inflow turbulence of the groups and the norms of k and epsilon, which scale with the total inflow.
+// With one set of files per process group 1 alone sets the scale; the block that holds its surfaces
+// takes the inflow k and epsilon of one process, so that a block split does not change the flow, and
+// the other blocks, whose inflow arrives through the interface, start from 0.01.
 void SetInflowTurbulence(NormSums& n)
 {
     if (FileBlockNumber == 0) {
@@ -63,23 +79,16 @@ void SetInflowTurbulence(NormSums& n)
             DischargeGroup& d = DischargeGroups[g];
             const double q = d.discharge;                    // l/s
             if (d.type != 1 || std::fabs(q) <= 1e-20) continue;
-            const double u = 0.001 * q / (1e-5 + d.area);    // m/s
-            if (TurbulenceScaleMode == 0) {
-                const double k = 0.0025 * u * u;
-                const bool floor = !(k > 1e-6);
-                n.k = floor ? 1e-6 : k;
-                n.eps = (floor ? 8e-7 : 0.8 * k) * std::sqrt(n.k / (d.area + 1e-10));
-            }
+            if (TurbulenceScaleMode == 0) InflowScales(q, d.area, n.k, n.eps);
             d.k = n.k;
             d.epsilon = n.eps;
             n.continuity += q;
-            n.momentum += q * u;
+            n.momentum += q * GroupVelocity(q, d.area);
             ResidualNorm[5] = n.continuity * n.k;
             ResidualNorm[6] = n.continuity * n.eps;
         }
         return;
     }
-    // One set of files per process: group 1 alone sets the scale.
     DischargeGroup& d = DischargeGroups[1];
     const double q = d.discharge;
     if (!(q >= 1e-10))
@@ -87,7 +96,10 @@ void SetInflowTurbulence(NormSums& n)
                   "Error in setting residual norms: flux = %lf. Use the F 237 data\n"
                   "To set the discharge in group 1 to a reasonable value\n\n",
                   q);
-    if (TurbulenceScaleMode == 0) n.k = n.eps = 0.01;
+    if (TurbulenceScaleMode == 0) {
+        if (d.type == 1 && d.noSurfaces > 0 && d.area > 0.0) InflowScales(q, d.area, n.k, n.eps);
+        else n.k = n.eps = 0.01;
+    }
     d.k = n.k;
     d.epsilon = n.eps;
     ResidualNorm[5] = q * n.k;

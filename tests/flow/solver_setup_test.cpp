@@ -80,15 +80,28 @@ TEST_F(FlowSetup, InflowTurbulenceAndNormsFollowTheDischarge)
     }
 }
 
+// A block that holds the inflow surfaces takes the inflow turbulence of one process (5000 l/s
+// through 100 m2); a block whose group 1 lies outside its grid starts from 0.01.
 TEST_F(FlowSetup, BlockFilesTakeTheNormsFromGroupOneAlone)
 {
-    FileBlockNumber = 1;
-    InflowGroup(50.0);
-    InitializeSolverParameters();
-    EXPECT_EQ(0.01, DischargeGroups[1].k);
-    EXPECT_EQ(50.0, ResidualNorm[1]);
-    EXPECT_EQ(50.0, ResidualNorm[4]);
-    EXPECT_EQ(0.5, ResidualNorm[5]);
+    const double k = 6.25e-6, eps = 0.8 * k * std::sqrt(k / 100.0);
+    for (bool holdsInflow : {true, false}) {
+        SCOPED_TRACE(holdsInflow);
+        Fresh();
+        FileBlockNumber = 2;
+        InflowGroup(5000.0);
+        if (!holdsInflow) DischargeGroups[1].noSurfaces = 0;
+        InitializeSolverParameters();
+        const double kIn = holdsInflow ? k : 0.01, epsIn = holdsInflow ? eps : 0.01;
+        EXPECT_NEAR(kIn, DischargeGroups[1].k, 1e-6 * kIn);
+        EXPECT_NEAR(epsIn, DischargeGroups[1].epsilon, 1e-6 * epsIn);
+        EXPECT_NEAR(kIn, Ck[5], 1e-6 * kIn);
+        EXPECT_NEAR(epsIn, Ceps[5], 1e-6 * epsIn);
+        EXPECT_EQ(5000.0, ResidualNorm[1]);
+        EXPECT_EQ(5000.0, ResidualNorm[4]);
+        EXPECT_NEAR(5000.0 * kIn, ResidualNorm[5], 5e-3 * kIn);
+        EXPECT_NEAR(5000.0 * epsIn, ResidualNorm[6], 5e-3 * epsIn);
+    }
 
     Fresh();
     FileBlockNumber = 1;
