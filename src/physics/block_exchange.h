@@ -39,6 +39,6 @@ double* BlockSendRow(int row, int length);
 // rows.
 void ExchangeInterfaceRows(int tag, bool coefficients);
 
-// Test-only: sends are synchronous (MPI_Ssend), so an exchange that relied on buffered sends
-// would hang instead of passing.
+// Test-only: sends are synchronous (MPI_Issend), so a send that no receive of the neighbour's
+// exchange matches would hang instead of passing.
 extern bool SynchronousBlockSends;

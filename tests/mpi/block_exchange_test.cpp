@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@
 #include "frame/log.h"
 #include "geometry/metric.h"
 #include "helpers/box_channel.h"
+#include "helpers/fatal.h"
 #include "helpers/process_store.h"
+#include "helpers/text.h"
 #include "helpers/work_dir.h"
 #include "physics/block_exchange.h"
 #include "physics/block_interfaces.h"
@@ -261,6 +265,37 @@ TEST_F(BlockExchange, WaterLevelsOfTheSharedNodeLines)
             EXPECT_EQ(HasDownstream() ? level(rank_ + 1, r.i1, j) : level(rank_, r.i2, j), ColumnLevels[r.i2][j][NoLevels]);
             EXPECT_EQ(level(rank_, r.i1, j), ColumnLevels[r.i1][j][NoLevels]);
         }
+    }
+}
+
+// Every block sends 4 values on tag 80 to the next one, which expects 2, 4 or 5: a wrong length
+// ends the receiver with both the length sent and the length expected, and the exchange still
+// takes all its messages, so the next exchange (tag 81) receives its own values.
+TEST_F(BlockExchange, MessagesOfTheWrongLengthNameBothLengthsAndLeaveNoneWaiting)
+{
+    for (int expected : {2, 5, 4}) {
+        SCOPED_TRACE(expected);
+        std::filesystem::remove(dir.Path() / LogFileName);
+        const double sent[4] = {1.0 + rank_, 2.0, 3.0, 4.0}, second[2] = {10.0 * rank_, 7.0};
+        double got[5] = {0.0}, gotSecond[2] = {-1.0, -1.0};
+        const std::optional<int> code = ExitCodeOf([&] {
+            ExchangeWithNeighbours({{rank_ + 1, 80, sent, 4}}, {{rank_ - 1, 80, got, expected}});
+        });
+        ExchangeWithNeighbours({{rank_ + 1, 81, second, 2}}, {{rank_ - 1, 81, gotSecond, 2}});
+        if (!HasUpstream() || expected == 4) {
+            EXPECT_FALSE(code);
+            if (HasUpstream()) {
+                EXPECT_EQ(double(rank_), got[0]);
+            }
+        } else {
+            EXPECT_EQ(1, code);
+            const std::string log = dir.Read(LogFileName);
+            EXPECT_TRUE(Contains(log, "Error: message with tag 80 from process " + std::to_string(rank_ - 1) +
+                                          " holds 4 values, expected " + std::to_string(expected) + "\n"))
+                << log;
+            EXPECT_EQ(0.0, got[0]) << "nothing received from a message of the wrong length";
+        }
+        EXPECT_EQ(HasUpstream() ? 10.0 * (rank_ - 1) : -1.0, gotSecond[0]);
     }
 }
 
