@@ -74,8 +74,8 @@ protected:
             ContinuityResidualNorm = k.q;
         } else {
             Roughness = 0.02;
-            // the inflow k and epsilon that a one-process run takes from its inflow velocity,
-            // given here since a block run takes 0.01 for both
+            // the inflow k and epsilon that a one-process run takes from its inflow velocity, given
+            // through F 200 to both runs (the default path is run from a control file elsewhere)
             const double u = 0.001 * k.q / (k.width * k.depth), kIn = 0.0025 * u * u;
             TurbulenceScaleMode = 1;
             TurbulenceScaleK = kIn;
