@@ -104,24 +104,39 @@ TEST_F(SimplerStep, ExplicitVelocitiesCarryTheirOwnContinuityResidual)
     EXPECT_NEAR(sum, MaxResidual[4], 1e-9 * sum);
 }
 
-TEST_F(SimplerStep, SimplecCoefficientIsFiniteWhereTheDiagonalStartsAtZero)
+// The SIMPLEC coefficient alpha / (S_P + (1 - alpha) sum a_nb) in every cell: an inner cell of a
+// steady run (S_P 0), a wall cell (S_P 4) and a cell with second neighbours; with alpha 1 and S_P
+// 0 the cell keeps 1 / Cap.
+TEST_F(SimplerStep, SimplecCoefficientTakesTheStandardFormInEveryCell)
 {
-    Box(2, 1, 1);
+    Box(3, 1, 1);
     Geometry();
     ActiveRange();
     PressureCouplingMethod = 1;
-    RelaxVelocity = 0.8;
-    const int a = Cell(0, 0, 0), b = Cell(1, 0, 0);
-    Cap[a] = 0.0;                            // an inner cell of a steady run
-    Cap[b] = 4.0;                            // a wall cell
-    for (int c : {a, b}) Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 0.0;
-    Cae[a] = 3.0, Caw[b] = 3.0;
+    const int a = Cell(0, 0, 0), b = Cell(1, 0, 0), c = Cell(2, 0, 0);
+    const struct {
+        double alpha, sp[3], sums[3];
+    } cases[] = {{0.8, {0.0, 4.0, 1.0}, {3.0, 3.0, 5.0}}, {0.5, {0.0, 4.0, 1.0}, {3.0, 6.0, 2.0}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.alpha);
+        RelaxVelocity = k.alpha;
+        RelaxVelocityInverse = 1.0 / k.alpha;
+        const int cells[3] = {a, b, c};
+        for (int n = 0; n < 3; ++n) Cap[cells[n]] = k.sp[n];
+        SetSimplecCoefficientBeforeSums();
+        for (int n = 0; n < 3; ++n) Cap[cells[n]] = (k.sp[n] + k.sums[n]) / k.alpha;   // the sums, relaxed
+        SetSimplecCoefficientAfterSums();
+        for (int n = 0; n < 3; ++n)
+            EXPECT_NEAR(k.alpha / (k.sp[n] + (1.0 - k.alpha) * k.sums[n]), CinvApSimplec[cells[n]],
+                        1e-12 * CinvApSimplec[cells[n]])
+                << n;
+    }
+    RelaxVelocity = RelaxVelocityInverse = 1.0;
+    Cap[a] = 0.0;
     SetSimplecCoefficientBeforeSums();
-    EXPECT_DOUBLE_EQ(0.8 / 4.0, CinvApSimplec[b]);
-    for (int c : {a, b}) Cap[c] = (Cap[c] + 3.0) / 0.8;   // the sums and the relaxation
+    Cap[a] = 3.0;
     SetSimplecCoefficientAfterSums();
-    EXPECT_DOUBLE_EQ(0.8 / 4.0, CinvApSimplec[b]);
-    EXPECT_DOUBLE_EQ(1.0 / (3.0 / 0.8 - 3.0), CinvApSimplec[a]);
+    EXPECT_DOUBLE_EQ(1.0 / 3.0, CinvApSimplec[a]);
 }
 
 class CouplingDriver : public StoreTest {
