@@ -135,7 +135,8 @@ inline double NetOutflow(int c)
 }
 
 // F 171 5: u := the pressure force times CinvAp plus the pseudo-velocity, for U, V and W; then
-// the continuity residual of these velocities into MaxResidual[4].
+// the continuity residual of their fluxes, with the inflow and outflow groups as the pressure
+// correction counts them, into MaxResidual[4].
 void SetExplicitVelocities()
 {
     const int first = FirstCell, last = LastCell;
@@ -148,10 +149,24 @@ void SetExplicitVelocities()
     }
     Equation = 4;
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) Csource[c] = -NetOutflow(c);
+    ComputeContinuityDefect();           // the discharges of the groups enter their cells
     MaxResidual[4] = 0.0;
     AccumulateResidual(first, last);
+}
+
+// F 171 4: no velocity correction follows, so the velocities of the momentum step answer the
+// change of Pres with the neighbours' answers too, as in SIMPLE; Pres takes RelaxPressure of the
+// change from `kept`, and `kept` (the p' array) then holds the change applied.
+void RelaxPressureChange(double* kept)
+{
+    const double relax = RelaxPressure;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        const double change = relax * (Pres[c] - kept[c]);
+        Pres[c] = kept[c] + change;
+        kept[c] = change;
+    }
 }
 
 }  // namespace
@@ -169,23 +184,31 @@ void SolveSimplerPressureStep(int inner)
 
     ComputeFluxesAtPresentPressure();
     Equation = 4;
+    double* kept = Cf;                   // the p' array holds the pressure before the solve
     const SolvedVariable pressure(Pres);
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
     if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
     const int first = FirstCell, last = LastCell;
-    // The equation for the change of Pres with the defect of those fluxes, solved for Pres itself.
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
         Cap[c] = a > 1e-20 ? a : 1e-20;
+    }
+    MaxResidual[4] = 0.0;                // the continuity residual of the fluxes at the present pressure
+    AccumulateResidual(first, last);
+    // The equation for the change of Pres with the defect of those fluxes, solved for Pres itself.
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
         auto side = [](double coefficient, int nb) { return nb > 0 ? coefficient * Pres[nb] : 0.0; };
         Csource[c] += Cap[c] * Pres[c] - side(Can[c], Ccelln[c]) - side(Cas[c], Ccells[c]) - side(Cae[c], Ccelle[c]) -
                       side(Caw[c], Ccellw[c]) - side(Cat[c], Ccellt[c]) - side(Cab[c], Ccellb[c]);
+        kept[c] = Pres[c];
     }
     const int k = SolverAcceleration[4];
     if (k >= 1 && k <= 3 && Due(k - 1, inner)) ApplyBlockCorrection();
     SolveEquation();
+    if (PressureCouplingMethod == 4) RelaxPressureChange(kept);
     if (PressureCouplingMethod == 5) SetExplicitVelocities();
 }
 

@@ -7,8 +7,11 @@
 // pseudo-velocities (Cu_pseudo..) and CinvAp. Pres is solved in place from the continuity defect
 // of the driver's face fluxes (with its Rhie-Chow term) of the pseudo-velocities plus CinvAp times
 // the force of the present pressure, on the p' coefficients, so that a pressure the driver's
-// fluxes balance is kept. With F 171 5 the velocities then follow explicitly from the pressure
-// force, and MaxResidual[4] holds their continuity residual. A U diagonal outside 1e-30..1e20
+// fluxes balance is kept; MaxResidual[4] holds the continuity residual of those fluxes. With
+// F 171 4 (no pressure correction follows) Pres takes RelaxPressure of the change and the p'
+// array holds the change applied. With F 171 5 the velocities then follow explicitly from the
+// pressure force, and MaxResidual[4] holds the continuity residual of their fluxes, the group
+// discharges counted as in the pressure correction. A U diagonal outside 1e-30..1e20
 // ends the run through DumpCellCoefficientError. Cf, Cu, Cv, Cw and RhieChowRelaxation are as
 // found at the end.
 void SolveSimplerPressureStep(int inner);

@@ -3,10 +3,13 @@
 // bad U diagonal, the explicit velocities of F 171 5, and which steps each F 171 value runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <omp.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
@@ -84,7 +87,8 @@ TEST_F(SimplerStep, BadUDiagonalEndsTheRunThroughTheCellReport)
 }
 
 // F 171 5: the velocities are the pseudo-velocities plus the pressure force times CinvAp, and the
-// monitor's continuity residual is that of their fluxes.
+// monitor's continuity residual is that of their fluxes (the defect of the pressure correction;
+// the box has no inflow or outflow group).
 TEST_F(SimplerStep, ExplicitVelocitiesCarryTheirOwnContinuityResidual)
 {
     Box(3, 2, 2);
@@ -102,6 +106,38 @@ TEST_F(SimplerStep, ExplicitVelocitiesCarryTheirOwnContinuityResidual)
     }
     EXPECT_GT(sum, 0.0);
     EXPECT_NEAR(sum, MaxResidual[4], 1e-9 * sum);
+}
+
+// F 171 4 (no pressure correction follows): Pres takes RelaxPressure of the change that F 171 2
+// makes from the same state, the p' array holds that change, and both leave the continuity
+// residual of the fluxes at the present pressure.
+TEST_F(SimplerStep, PressureWithoutCorrectionTakesTheRelaxedChange)
+{
+    Box(3, 2, 2);
+    Geometry();
+    ActiveRange();
+    RelaxPressure = 0.2;
+    const std::vector<double> fluxes(Fflux, Fflux + NoSurfaces + 1);
+    auto run = [&fluxes](int coupling) {
+        PressureCouplingMethod = coupling;
+        std::copy(fluxes.begin(), fluxes.end(), Fflux);
+        for (int c = 1; c <= NoCells; ++c) Cu[c] = 0.1 * c, Cv[c] = 0.0, Cw[c] = 0.0, Pres[c] = 10.0 * c;
+        EXPECT_FALSE(ExitCodeOf([] { SolveSimplerPressureStep(1); }));
+        std::vector<double> change(NoCells + 1);
+        for (int c = 1; c <= NoCells; ++c) change[c] = Pres[c] - 10.0 * c;
+        return std::make_pair(change, MaxResidual[4]);
+    };
+    const auto [full, residual] = run(2);
+    const auto [relaxed, residual4] = run(4);
+    EXPECT_GT(residual, 0.0);
+    EXPECT_DOUBLE_EQ(residual, residual4);
+    double largest = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        EXPECT_NEAR(0.2 * full[c], relaxed[c], 1e-9 * (1.0 + std::fabs(full[c]))) << c;
+        EXPECT_NEAR(relaxed[c], Cf[c], 1e-12 * (1.0 + std::fabs(full[c]))) << c;
+        largest = std::max(largest, std::fabs(full[c]));
+    }
+    EXPECT_GT(largest, 1e-6);
 }
 
 // The SIMPLEC coefficient alpha / (S_P + (1 - alpha) sum a_nb) in every cell: an inner cell of a
