@@ -108,25 +108,6 @@ void AddPresentPressureForce(double sign)
     }
 }
 
-// The driver's face fluxes (with its Rhie-Chow term) of the pseudo-velocities plus the force of
-// the present pressure; with W from continuity (F 69) the surfaces inside the columns take the
-// fluxes of continuity instead, as in the pressure correction.
-void ComputeFluxesAtPresentPressure()
-{
-    AddPresentPressureForce(1.0);
-    double *u = Cu, *v = Cv, *w = Cw;
-    Cu = Cu_pseudo;
-    Cv = Cv_pseudo;
-    if (VerticalVelocityMode == 0) Cw = Cw_pseudo;
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    Cu = u, Cv = v, Cw = w;
-    AddPresentPressureForce(-1.0);
-    if (VerticalVelocityMode != 0) {
-        ComputeContinuityDefect();
-        BalanceInnerVerticalFluxes();
-    }
-}
-
 // Net mass outflow of cell c (kg/s): east - west + north - south + top - bottom face flux.
 inline double NetOutflow(int c)
 {
@@ -171,6 +152,22 @@ void RelaxPressureChange(double* kept)
 
 }  // namespace
 
+void ComputePseudoVelocityFluxes()
+{
+    AddPresentPressureForce(1.0);
+    double *u = Cu, *v = Cv, *w = Cw;
+    Cu = Cu_pseudo;
+    Cv = Cv_pseudo;
+    if (VerticalVelocityMode == 0) Cw = Cw_pseudo;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    Cu = u, Cv = v, Cw = w;
+    AddPresentPressureForce(-1.0);
+    if (VerticalVelocityMode != 0) {
+        ComputeContinuityDefect();
+        BalanceInnerVerticalFluxes();
+    }
+}
+
 void SolveSimplerPressureStep(int inner)
 {
     if (!Cu_pseudo || !Cv_pseudo || !Cw_pseudo)
@@ -182,7 +179,7 @@ void SolveSimplerPressureStep(int inner)
     for (int n = 1; n <= 3; ++n)
         if (n < 3 || VerticalVelocityMode == 0) AssemblePseudoVelocity(n);
 
-    ComputeFluxesAtPresentPressure();
+    ComputePseudoVelocityFluxes();
     Equation = 4;
     double* kept = Cf;                   // the p' array holds the pressure before the solve
     const SolvedVariable pressure(Pres);

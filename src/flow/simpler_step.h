@@ -16,6 +16,13 @@
 // found at the end.
 void SolveSimplerPressureStep(int inner);
 
+// The fluxes of that pressure equation over FirstSurface..LastSurface: the driver's face fluxes
+// (ComputeSurfaceFluxes, with its Rhie-Chow term where the variant has the far cells it needs)
+// of the pseudo-velocities plus CinvAp times the force of the present pressure; with W from
+// continuity (F 69) the surfaces inside the columns are balanced by the continuity defect. The
+// pseudo-velocities and the pointers Cu, Cv, Cw are as found afterwards.
+void ComputePseudoVelocityFluxes();
+
 // F 171 3: Pres takes the relaxed p', a second p' equation from the defect of the corrected
 // fluxes is solved (with the K 5 schedule of equation 4), and its corrections and relaxed p'
 // are applied. Cf points at p'.

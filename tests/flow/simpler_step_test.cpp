@@ -1,6 +1,8 @@
 // The SIMPLER step, the second corrector's place in the driver, the SIMPLEC coefficient and the
-// one-cell dump of a run: the pressure equation and the pointers the step borrows, the report of a
-// bad U diagonal, the explicit velocities of F 171 5, and which steps each F 171 value runs.
+// one-cell dump of a run: the fluxes of the pressure equation at faces with one far cell, the
+// pressure equation and the pointers the step borrows, the report of a bad U diagonal, the
+// relaxed pressure of F 171 4, the explicit velocities of F 171 5, and which steps each F 171
+// value runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +51,51 @@ protected:
         for (double& r : ResidualNorm) r = 1.0;
     }
 };
+
+// A row of four cells along x: the faces 0|1 and 2|3 have a far cell on one side only, 1|2 on both.
+// The pressure equation's fluxes are the driver's: the linear interpolation of the pseudo-velocity
+// plus CinvAp times the pressure force, and a Rhie-Chow term only where both far cells exist.
+TEST_F(SimplerStep, OneSidedFacesTakeTheInterpolatedPseudoVelocity)
+{
+    Box(4, 1, 1);
+    Geometry();
+    ActiveRange();
+    const int c[4] = {Cell(0, 0, 0), Cell(1, 0, 0), Cell(2, 0, 0), Cell(3, 0, 0)};
+    const int faces[3] = {Csurfe[c[0]], Csurfe[c[1]], Csurfe[c[2]]};
+    for (int n = 1; n <= NoCells; ++n) CinvAp[n] = 0.01;
+    auto fluxes = [&](const double (&u)[4], const double (&p)[4], double rhieChow) {
+        RhieChowRelaxation = rhieChow;
+        for (int n = 0; n < 4; ++n)
+            Cu_pseudo[c[n]] = u[n], Cv_pseudo[c[n]] = 0.0, Cw_pseudo[c[n]] = 0.0, Pres[c[n]] = p[n];
+        double *u0 = Cu, *v0 = Cv, *w0 = Cw;
+        ComputePseudoVelocityFluxes();
+        EXPECT_EQ(u0, Cu);
+        EXPECT_EQ(v0, Cv);
+        EXPECT_EQ(w0, Cw);
+        for (int n = 0; n < 4; ++n) EXPECT_DOUBLE_EQ(u[n], Cu_pseudo[c[n]]) << n;   // given back
+        return std::vector<double>{Fflux[faces[0]], Fflux[faces[1]], Fflux[faces[2]]};
+    };
+    const struct {
+        const char* what;
+        double u[4], flux[3];
+    } cases[] = {
+        {"uniform: the flux of the velocity", {0.2, 0.2, 0.2, 0.2}, {200.0, 200.0, 200.0}},
+        {"growing: the linear interpolation, one-sided faces too", {1, 2, 4, 8}, {1500.0, 3000.0, 6000.0}},
+    };
+    const double level[4] = {50.0, 50.0, 50.0, 50.0};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<double> f = fluxes(k.u, level, 1.0);
+        for (int n = 0; n < 3; ++n) EXPECT_NEAR(k.flux[n], f[n], 1e-9) << n;
+    }
+    // a pressure with a kink: the Rhie-Chow factor changes the two-sided face alone
+    const double still[4] = {0.0, 0.0, 0.0, 0.0}, kink[4] = {0.0, 0.0, 9.0, 9.0};
+    const std::vector<double> with = fluxes(still, kink, 1.0), without = fluxes(still, kink, 0.0);
+    EXPECT_DOUBLE_EQ(without[0], with[0]);
+    EXPECT_DOUBLE_EQ(without[2], with[2]);
+    EXPECT_GT(std::fabs(with[1] - without[1]), 1e-6);
+    EXPECT_GT(std::fabs(without[1]), 1e-6);              // the interpolated force drives the face
+}
 
 TEST_F(SimplerStep, PressureEquationKeepsItsDiagonalAndGivesBackWhatItBorrows)
 {
