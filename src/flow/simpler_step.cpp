@@ -181,7 +181,8 @@ void SolveSimplerPressureStep(int inner)
 
     ComputePseudoVelocityFluxes();
     Equation = 4;
-    double* kept = Cf;                   // the p' array holds the pressure before the solve
+    double* kept = Cf;                   // F 171 4: the p' array keeps the pressure before the solve
+    const bool relaxed = PressureCouplingMethod == 4;
     const SolvedVariable pressure(Pres);
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
@@ -200,12 +201,12 @@ void SolveSimplerPressureStep(int inner)
         auto side = [](double coefficient, int nb) { return nb > 0 ? coefficient * Pres[nb] : 0.0; };
         Csource[c] += Cap[c] * Pres[c] - side(Can[c], Ccelln[c]) - side(Cas[c], Ccells[c]) - side(Cae[c], Ccelle[c]) -
                       side(Caw[c], Ccellw[c]) - side(Cat[c], Ccellt[c]) - side(Cab[c], Ccellb[c]);
-        kept[c] = Pres[c];
+        if (relaxed) kept[c] = Pres[c];
     }
     const int k = SolverAcceleration[4];
     if (k >= 1 && k <= 3 && Due(k - 1, inner)) ApplyBlockCorrection();
     SolveEquation();
-    if (PressureCouplingMethod == 4) RelaxPressureChange(kept);
+    if (relaxed) RelaxPressureChange(kept);
     if (PressureCouplingMethod == 5) SetExplicitVelocities();
 }
 
