@@ -9,7 +9,8 @@
 // the mean velocity U. W from continuity has no vertical momentum, so its pressure changes evenly
 // over the depth: it is held to 0.5 % of U where the SIMPLE flow's pressure is even over the
 // depth too (the cross-sections from the middle of a box channel to four fifths of its length),
-// and to 5 % of U in the inlet and outlet cross-sections.
+// and to 5 % of U in the inlet and outlet cross-sections. The SIMPLER forms (F 171 2, 4, 5) with
+// W from continuity are refused before any iteration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +186,25 @@ TEST_P(CouplingForms, ConvergeToTheSimpleFlow)
     RecordProperty("iterations", run.iterations);
     std::printf("%s: %d iterations (SIMPLE %d), largest difference %.2e U\n", form.name, run.iterations,
                 simple.iterations, all / U);
+}
+
+// The SIMPLER forms with W from continuity are refused before any iteration, naming both values
+// and the forms to use.
+TEST(CouplingFormsRefused, SimplerWithWFromContinuity)
+{
+    for (int m : {2, 4, 5}) {
+        SCOPED_TRACE(m);
+        const std::string lines = "F 171 " + std::to_string(m) + "\nF 69 0 0 0 3 0 0 0";
+        const FlumoRun run = RunFlumo(ExampleChannelFiles({{"", lines}}));
+        EXPECT_EQ(1, run.status);
+        const std::string log = run.File("boogie.mpi1");
+        EXPECT_TRUE(Contains(log, "Error: F 171 " + std::to_string(m) +
+                                      " (SIMPLER) does not converge to the flow with the vertical velocity from "
+                                      "continuity (F 69 fourth value 3); use F 171 0, 1 or 3 with it, or F 69 "
+                                      "fourth value 0\n"))
+            << log;
+        EXPECT_FALSE(Contains(log, "Iter:"));
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<Case, Form>>& p)
