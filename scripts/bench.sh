@@ -42,10 +42,13 @@
 #               seconds per inner iteration, speed-up over F 206 0, parallel efficiency, the shares
 #               of momentum, pressure correction and turbulence (F 1 P stamps of the last
 #               iteration) and the largest differences of the result fields from the F 206 0 run
-#   coupling    the 20,000-cell channel to convergence per pressure-velocity coupling (F 171 0 SIMPLE,
-#               1 SIMPLEC, 2 SIMPLER, 3 second corrector), with the multigrid correction of the pressure
-#               (K 5 10, F 168 2) and with the point solver alone, at most BENCH_COUPLING_ITERATIONS
-#               (4000) outer iterations: outer iterations, the largest residual at the cap, total seconds
+#   coupling    every pressure-velocity coupling (F 171 0 SIMPLE, 1 SIMPLEC, also with the pressure
+#               relaxation 1.0, 2 SIMPLER, 3 second corrector, 4 SIMPLER without correction, 5 explicit
+#               velocities) on examples/channel to convergence, and on the 20,000-cell channel with the
+#               multigrid correction of the pressure (K 5 10, F 168 2; at most BENCH_COUPLING_ITERATIONS,
+#               20000) and with the point solver alone (at most BENCH_COUPLING_POINT_ITERATIONS, 4000), on
+#               BENCH_COUPLING_THREADS (2) threads: outer iterations, the largest residual at the cap,
+#               seconds per inner iteration, total seconds
 #   upwind      the 200,000-cell channel with the default convection (K 6 0) and with K 6 first
 #               value 1 (regular-grid second-order upwind of the velocities), BENCH_UPWIND_ITERATIONS
 #               (20) outer iterations on one thread and on eight: seconds per inner iteration
@@ -435,19 +438,36 @@ threads_section() {
   echo "Ran the thread sweep ($iterations iterations per run) with $build/flumo; the runs and their logs are in $runs"
 }
 
-# Coupling rows: F 171 0..3 on the 100 x 10 x 20 channel, eight threads.
+# Coupling rows: every F 171 form on examples/channel as it ships (its own solver settings, one
+# thread, every iteration reported) and on the 100 x 10 x 20 channel with the multigrid correction
+# of the pressure (K 5 10, F 168 2) and with the point solver alone.
 coupling_section() {
   build_targets flow flumo flumo_channel_case
-  local runs cap=${BENCH_COUPLING_ITERATIONS:-4000} m
+  local runs cap=${BENCH_COUPLING_ITERATIONS:-20000} point_cap=${BENCH_COUPLING_POINT_ITERATIONS:-4000}
+  local threads=${BENCH_COUPLING_THREADS:-2} m dir row label lines
   runs=$(scratch_dir bench-coupling)
   convergence_header
-  for m in 0 1 2 3; do
-    convergence_row "$runs" "F 171 $m, K 5 10, F 168 2" 100 10 20 "$cap" 8 k5=10 f168=2 "control=F 171 $m"
+  for row in "F 171 0|F 171 0" "F 171 1|F 171 1" "F 171 1, K 3 1.0|F 171 1|K 3 0.8 0.8 0.8 1.0 0.5 0.5" \
+      "F 171 2|F 171 2" "F 171 3|F 171 3" "F 171 4|F 171 4" "F 171 5|F 171 5"; do
+    label=${row%%|*}
+    lines=${row#*|}
+    dir="$runs/example-$(echo "$label" | tr -c 'A-Za-z0-9\n' '_')"
+    mkdir -p "$dir"
+    cp "$top/examples/channel/control" "$top/examples/channel/unstruc" "$dir"
+    { echo "F 53 1 100 1 1"; tr '|' '\n' <<< "$lines"; } >> "$dir/control"
+    run_convergence_case "$dir" "example, $label" 1 500
   done
-  for m in 0 1 2 3; do
-    convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$cap" 8 "control=F 171 $m"
+  for m in 0 1 2 3 4 5; do
+    convergence_row "$runs" "F 171 $m, K 5 10, F 168 2" 100 10 20 "$cap" "$threads" k5=10 f168=2 "control=F 171 $m" \
+      "control=F 53 1 100 1 1"
   done
-  echo "Ran the coupling rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
+  for m in 0 1 2 3 4 5; do
+    convergence_row "$runs" "F 171 $m, point solver" 100 10 20 "$point_cap" "$threads" "control=F 171 $m" \
+      "control=F 53 1 100 1 1"
+  done
+  echo "Ran the coupling rows with $build/flumo (examples/channel to convergence; the 20,000-cell channel at most" \
+    "$cap outer iterations with the multigrid correction, $point_cap with the point solver, $threads threads); the" \
+    "runs and their logs are in $runs"
 }
 
 # Seconds per inner iteration of a driver without F 1 P stamps (the coupled one): the wall-clock

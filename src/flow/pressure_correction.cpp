@@ -480,6 +480,7 @@ void SolvePressureCorrection(int InnerIter, PressureStepCaller caller)
     DumpBugtrapCellWhenDue(InnerIter);
     if (DebugDumpMode >= 1 && DebugDumpMode <= 99) DumpPressureCorrectionDebug();
     if (GravityTermMode == 0 && DebugDumpMode == 0) ShiftToReferenceLevel(p);
+    if (VerticalVelocityMode > 0) EvenColumnPressureCorrections(p);
     if (SupercriticalAveraging == 1) AverageSupercriticalColumns();
     WriteIntermediateResults("Before SIMPLE-corrections %d", InnerIter);
 

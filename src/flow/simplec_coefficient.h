@@ -2,11 +2,10 @@
 // place of CinvAp, from the U equation of the momentum step.
 #pragma once
 
-// Before the neighbour sums of U: CinvApSimplec := RelaxVelocity / Cap where Cap (walls, sources,
-// time term) is above 1e-30; the other cells are marked for the step after the sums.
+// Before the neighbour sums of U: CinvApSimplec keeps the diagonal S_P (walls, sources, time term).
 void SetSimplecCoefficientBeforeSums();
 
-// After the sums and the relaxation: a marked cell takes 1 / (Cap - the sum of its neighbour
-// coefficients), the standard SIMPLEC form, finite for a relaxation factor below 1 (1 / Cap when
-// that difference is not above 1e-30).
+// After the sums and the relaxation (Cap = (S_P + sum a_nb) / alpha): CinvApSimplec := alpha /
+// (S_P + (1 - alpha) sum a_nb) in every cell, 1 / Cap where that denominator is not above 1e-30
+// (alpha 1 in a cell without wall, source or time term).
 void SetSimplecCoefficientAfterSums();

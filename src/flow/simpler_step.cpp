@@ -108,10 +108,51 @@ void AddPresentPressureForce(double sign)
     }
 }
 
-// The driver's face fluxes (with its Rhie-Chow term) of the pseudo-velocities plus the force of
-// the present pressure; with W from continuity (F 69) the surfaces inside the columns take the
-// fluxes of continuity instead, as in the pressure correction.
-void ComputeFluxesAtPresentPressure()
+// Net mass outflow of cell c (kg/s): east - west + north - south + top - bottom face flux.
+inline double NetOutflow(int c)
+{
+    auto f = [](int s) { return s > 0 ? Fflux[s] : 0.0; };
+    return f(Csurfe[c]) - f(Csurfw[c]) + f(Csurfn[c]) - f(Csurfs[c]) + f(Csurft[c]) - f(Csurfb[c]);
+}
+
+// F 171 5: u := the pressure force times CinvAp plus the pseudo-velocity, for U, V and W; then
+// the continuity residual of their fluxes, with the inflow and outflow groups as the pressure
+// correction counts them, into MaxResidual[4].
+void SetExplicitVelocities()
+{
+    const int first = FirstCell, last = LastCell;
+    for (int n = 1; n <= 3; ++n) {
+        SetPressureForce(n);
+        double* phi = Component(n);
+        const double* pseudo = Pseudo(n);
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) phi[c] = Csource[c] * CinvAp[c] + pseudo[c];
+    }
+    Equation = 4;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    ComputeContinuityDefect();           // the discharges of the groups enter their cells
+    MaxResidual[4] = 0.0;
+    AccumulateResidual(first, last);
+}
+
+// F 171 4: no velocity correction follows, so the velocities of the momentum step answer the
+// change of Pres with the neighbours' answers too, as in SIMPLE; Pres takes RelaxPressure of the
+// change from `kept`, and `kept` (the p' array) then holds the change applied.
+void RelaxPressureChange(double* kept)
+{
+    const double relax = RelaxPressure;
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        const double change = relax * (Pres[c] - kept[c]);
+        Pres[c] = kept[c] + change;
+        kept[c] = change;
+    }
+}
+
+}  // namespace
+
+void ComputePseudoVelocityFluxes()
 {
     AddPresentPressureForce(1.0);
     double *u = Cu, *v = Cv, *w = Cw;
@@ -127,35 +168,6 @@ void ComputeFluxesAtPresentPressure()
     }
 }
 
-// Net mass outflow of cell c (kg/s): east - west + north - south + top - bottom face flux.
-inline double NetOutflow(int c)
-{
-    auto f = [](int s) { return s > 0 ? Fflux[s] : 0.0; };
-    return f(Csurfe[c]) - f(Csurfw[c]) + f(Csurfn[c]) - f(Csurfs[c]) + f(Csurft[c]) - f(Csurfb[c]);
-}
-
-// F 171 5: u := the pressure force times CinvAp plus the pseudo-velocity, for U, V and W; then
-// the continuity residual of these velocities into MaxResidual[4].
-void SetExplicitVelocities()
-{
-    const int first = FirstCell, last = LastCell;
-    for (int n = 1; n <= 3; ++n) {
-        SetPressureForce(n);
-        double* phi = Component(n);
-        const double* pseudo = Pseudo(n);
-        #pragma omp parallel for schedule(static)
-        for (int c = first; c <= last; ++c) phi[c] = Csource[c] * CinvAp[c] + pseudo[c];
-    }
-    Equation = 4;
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) Csource[c] = -NetOutflow(c);
-    MaxResidual[4] = 0.0;
-    AccumulateResidual(first, last);
-}
-
-}  // namespace
-
 void SolveSimplerPressureStep(int inner)
 {
     if (!Cu_pseudo || !Cv_pseudo || !Cw_pseudo)
@@ -167,25 +179,34 @@ void SolveSimplerPressureStep(int inner)
     for (int n = 1; n <= 3; ++n)
         if (n < 3 || VerticalVelocityMode == 0) AssemblePseudoVelocity(n);
 
-    ComputeFluxesAtPresentPressure();
+    ComputePseudoVelocityFluxes();
     Equation = 4;
+    double* kept = Cf;                   // F 171 4: the p' array keeps the pressure before the solve
+    const bool relaxed = PressureCouplingMethod == 4;
     const SolvedVariable pressure(Pres);
     SetPressureCorrectionCoefficients();
     ComputeContinuityDefect();
     if (NoNestLinks > 0) Need(Steps.addConnectionSources, "AddConnectionSources")();
     const int first = FirstCell, last = LastCell;
-    // The equation for the change of Pres with the defect of those fluxes, solved for Pres itself.
     #pragma omp parallel for schedule(static)
     for (int c = first; c <= last; ++c) {
         const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
         Cap[c] = a > 1e-20 ? a : 1e-20;
+    }
+    MaxResidual[4] = 0.0;                // the continuity residual of the fluxes at the present pressure
+    AccumulateResidual(first, last);
+    // The equation for the change of Pres with the defect of those fluxes, solved for Pres itself.
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
         auto side = [](double coefficient, int nb) { return nb > 0 ? coefficient * Pres[nb] : 0.0; };
         Csource[c] += Cap[c] * Pres[c] - side(Can[c], Ccelln[c]) - side(Cas[c], Ccells[c]) - side(Cae[c], Ccelle[c]) -
                       side(Caw[c], Ccellw[c]) - side(Cat[c], Ccellt[c]) - side(Cab[c], Ccellb[c]);
+        if (relaxed) kept[c] = Pres[c];
     }
     const int k = SolverAcceleration[4];
     if (k >= 1 && k <= 3 && Due(k - 1, inner)) ApplyBlockCorrection();
     SolveEquation();
+    if (relaxed) RelaxPressureChange(kept);
     if (PressureCouplingMethod == 5) SetExplicitVelocities();
 }
 

@@ -566,8 +566,26 @@ void UndoSimplecExchange()
     SimplecExchanged = false;
 }
 
+namespace {
+
+// The SIMPLER forms solve Pres from pseudo-velocities that W from continuity leaves without a W
+// equation: on the example channel F 171 2 and 5 do not converge with it and F 171 4 ends 6 % of
+// the mean velocity away from the SIMPLE flow.
+void RefuseSimplerWithWFromContinuity()
+{
+    const int m = PressureCouplingMethod, w = VerticalVelocityMode;
+    if ((m == 2 || m == 4 || m == 5) && w >= 1 && w <= 5)
+        FatalExit(1, " Error in control file",
+                  "Error: F 171 %d (SIMPLER) does not converge to the flow with the vertical velocity from continuity "
+                  "(F 69 fourth value %d); use F 171 0, 1 or 3 with it, or F 69 fourth value 0\n",
+                  m, w);
+}
+
+}  // namespace
+
 int WaterSolve()
 {
+    RefuseSimplerWithWFromContinuity();
     StartFlowCall(FlowDriverKind::WaterSolve);
     const int outer = OuterIterationCount();
     for (int i = 1; i <= outer; ++i) {

@@ -83,6 +83,19 @@ void BalanceInnerVerticalFluxes()
     }
 }
 
+void EvenColumnPressureCorrections(double* p)
+{
+    #pragma omp parallel for schedule(static)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellt[c] != 0 || Ccellb[c] == 0) continue;
+        double sum = 0.0;
+        int n = 0;
+        for (int a = c; InColumn(a, n); a = Ccellb[a], ++n) sum += p[a];
+        const double mean = sum / n;
+        for (int a = c, m = 0; InColumn(a, m); a = Ccellb[a], ++m) p[a] = mean;
+    }
+}
+
 void ComputeVerticalFluxFromContinuity()
 {
     const int mode = VerticalVelocityMode;

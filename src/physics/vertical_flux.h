@@ -14,3 +14,8 @@ void ComputeVerticalFluxFromContinuity();
 // in Csource, every cell but the bottom one balances; the bottom cell keeps the column's net
 // defect and the bed surface its flux. Csource is not updated.
 void BalanceInnerVerticalFluxes();
+
+// Without a W equation nothing holds the pressure's vertical distribution: p' of every column of
+// several cells is set to its column mean, so the pressure changes evenly over the depth and the
+// horizontal pressure gradient of a developed flow stays the same at every level.
+void EvenColumnPressureCorrections(double* p);

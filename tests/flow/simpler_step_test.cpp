@@ -1,12 +1,17 @@
 // The SIMPLER step, the second corrector's place in the driver, the SIMPLEC coefficient and the
-// one-cell dump of a run: the pressure equation and the pointers the step borrows, the report of a
-// bad U diagonal, the explicit velocities of F 171 5, and which steps each F 171 value runs.
+// one-cell dump of a run: the fluxes of the pressure equation at faces with one far cell, the
+// pressure equation and the pointers the step borrows, the report of a bad U diagonal, the
+// relaxed pressure of F 171 4, the explicit velocities of F 171 5, and which steps each F 171
+// value runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <omp.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
@@ -47,6 +52,51 @@ protected:
     }
 };
 
+// A row of four cells along x: the faces 0|1 and 2|3 have a far cell on one side only, 1|2 on both.
+// The pressure equation's fluxes are the driver's: the linear interpolation of the pseudo-velocity
+// plus CinvAp times the pressure force, and a Rhie-Chow term only where both far cells exist.
+TEST_F(SimplerStep, OneSidedFacesTakeTheInterpolatedPseudoVelocity)
+{
+    Box(4, 1, 1);
+    Geometry();
+    ActiveRange();
+    const int c[4] = {Cell(0, 0, 0), Cell(1, 0, 0), Cell(2, 0, 0), Cell(3, 0, 0)};
+    const int faces[3] = {Csurfe[c[0]], Csurfe[c[1]], Csurfe[c[2]]};
+    for (int n = 1; n <= NoCells; ++n) CinvAp[n] = 0.01;
+    auto fluxes = [&](const double (&u)[4], const double (&p)[4], double rhieChow) {
+        RhieChowRelaxation = rhieChow;
+        for (int n = 0; n < 4; ++n)
+            Cu_pseudo[c[n]] = u[n], Cv_pseudo[c[n]] = 0.0, Cw_pseudo[c[n]] = 0.0, Pres[c[n]] = p[n];
+        double *u0 = Cu, *v0 = Cv, *w0 = Cw;
+        ComputePseudoVelocityFluxes();
+        EXPECT_EQ(u0, Cu);
+        EXPECT_EQ(v0, Cv);
+        EXPECT_EQ(w0, Cw);
+        for (int n = 0; n < 4; ++n) EXPECT_DOUBLE_EQ(u[n], Cu_pseudo[c[n]]) << n;   // given back
+        return std::vector<double>{Fflux[faces[0]], Fflux[faces[1]], Fflux[faces[2]]};
+    };
+    const struct {
+        const char* what;
+        double u[4], flux[3];
+    } cases[] = {
+        {"uniform: the flux of the velocity", {0.2, 0.2, 0.2, 0.2}, {200.0, 200.0, 200.0}},
+        {"growing: the linear interpolation, one-sided faces too", {1, 2, 4, 8}, {1500.0, 3000.0, 6000.0}},
+    };
+    const double level[4] = {50.0, 50.0, 50.0, 50.0};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<double> f = fluxes(k.u, level, 1.0);
+        for (int n = 0; n < 3; ++n) EXPECT_NEAR(k.flux[n], f[n], 1e-9) << n;
+    }
+    // a pressure with a kink: the Rhie-Chow factor changes the two-sided face alone
+    const double still[4] = {0.0, 0.0, 0.0, 0.0}, kink[4] = {0.0, 0.0, 9.0, 9.0};
+    const std::vector<double> with = fluxes(still, kink, 1.0), without = fluxes(still, kink, 0.0);
+    EXPECT_DOUBLE_EQ(without[0], with[0]);
+    EXPECT_DOUBLE_EQ(without[2], with[2]);
+    EXPECT_GT(std::fabs(with[1] - without[1]), 1e-6);
+    EXPECT_GT(std::fabs(without[1]), 1e-6);              // the interpolated force drives the face
+}
+
 TEST_F(SimplerStep, PressureEquationKeepsItsDiagonalAndGivesBackWhatItBorrows)
 {
     Box(3, 2, 2);
@@ -84,7 +134,8 @@ TEST_F(SimplerStep, BadUDiagonalEndsTheRunThroughTheCellReport)
 }
 
 // F 171 5: the velocities are the pseudo-velocities plus the pressure force times CinvAp, and the
-// monitor's continuity residual is that of their fluxes.
+// monitor's continuity residual is that of their fluxes (the defect of the pressure correction;
+// the box has no inflow or outflow group).
 TEST_F(SimplerStep, ExplicitVelocitiesCarryTheirOwnContinuityResidual)
 {
     Box(3, 2, 2);
@@ -104,24 +155,71 @@ TEST_F(SimplerStep, ExplicitVelocitiesCarryTheirOwnContinuityResidual)
     EXPECT_NEAR(sum, MaxResidual[4], 1e-9 * sum);
 }
 
-TEST_F(SimplerStep, SimplecCoefficientIsFiniteWhereTheDiagonalStartsAtZero)
+// F 171 4 (no pressure correction follows): Pres takes RelaxPressure of the change that F 171 2
+// makes from the same state, the p' array holds that change, and both leave the continuity
+// residual of the fluxes at the present pressure.
+TEST_F(SimplerStep, PressureWithoutCorrectionTakesTheRelaxedChange)
 {
-    Box(2, 1, 1);
+    Box(3, 2, 2);
+    Geometry();
+    ActiveRange();
+    RelaxPressure = 0.2;
+    const std::vector<double> fluxes(Fflux, Fflux + NoSurfaces + 1);
+    auto run = [&fluxes](int coupling) {
+        PressureCouplingMethod = coupling;
+        std::copy(fluxes.begin(), fluxes.end(), Fflux);
+        for (int c = 1; c <= NoCells; ++c) Cu[c] = 0.1 * c, Cv[c] = 0.0, Cw[c] = 0.0, Pres[c] = 10.0 * c;
+        EXPECT_FALSE(ExitCodeOf([] { SolveSimplerPressureStep(1); }));
+        std::vector<double> change(NoCells + 1);
+        for (int c = 1; c <= NoCells; ++c) change[c] = Pres[c] - 10.0 * c;
+        return std::make_pair(change, MaxResidual[4]);
+    };
+    const auto [full, residual] = run(2);
+    const auto [relaxed, residual4] = run(4);
+    EXPECT_GT(residual, 0.0);
+    EXPECT_DOUBLE_EQ(residual, residual4);
+    double largest = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+        EXPECT_NEAR(0.2 * full[c], relaxed[c], 1e-9 * (1.0 + std::fabs(full[c]))) << c;
+        EXPECT_NEAR(relaxed[c], Cf[c], 1e-12 * (1.0 + std::fabs(full[c]))) << c;
+        largest = std::max(largest, std::fabs(full[c]));
+    }
+    EXPECT_GT(largest, 1e-6);
+}
+
+// The SIMPLEC coefficient alpha / (S_P + (1 - alpha) sum a_nb) in every cell: an inner cell of a
+// steady run (S_P 0), a wall cell (S_P 4) and a cell with second neighbours; with alpha 1 and S_P
+// 0 the cell keeps 1 / Cap.
+TEST_F(SimplerStep, SimplecCoefficientTakesTheStandardFormInEveryCell)
+{
+    Box(3, 1, 1);
     Geometry();
     ActiveRange();
     PressureCouplingMethod = 1;
-    RelaxVelocity = 0.8;
-    const int a = Cell(0, 0, 0), b = Cell(1, 0, 0);
-    Cap[a] = 0.0;                            // an inner cell of a steady run
-    Cap[b] = 4.0;                            // a wall cell
-    for (int c : {a, b}) Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 0.0;
-    Cae[a] = 3.0, Caw[b] = 3.0;
+    const int a = Cell(0, 0, 0), b = Cell(1, 0, 0), c = Cell(2, 0, 0);
+    const struct {
+        double alpha, sp[3], sums[3];
+    } cases[] = {{0.8, {0.0, 4.0, 1.0}, {3.0, 3.0, 5.0}}, {0.5, {0.0, 4.0, 1.0}, {3.0, 6.0, 2.0}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.alpha);
+        RelaxVelocity = k.alpha;
+        RelaxVelocityInverse = 1.0 / k.alpha;
+        const int cells[3] = {a, b, c};
+        for (int n = 0; n < 3; ++n) Cap[cells[n]] = k.sp[n];
+        SetSimplecCoefficientBeforeSums();
+        for (int n = 0; n < 3; ++n) Cap[cells[n]] = (k.sp[n] + k.sums[n]) / k.alpha;   // the sums, relaxed
+        SetSimplecCoefficientAfterSums();
+        for (int n = 0; n < 3; ++n)
+            EXPECT_NEAR(k.alpha / (k.sp[n] + (1.0 - k.alpha) * k.sums[n]), CinvApSimplec[cells[n]],
+                        1e-12 * CinvApSimplec[cells[n]])
+                << n;
+    }
+    RelaxVelocity = RelaxVelocityInverse = 1.0;
+    Cap[a] = 0.0;
     SetSimplecCoefficientBeforeSums();
-    EXPECT_DOUBLE_EQ(0.8 / 4.0, CinvApSimplec[b]);
-    for (int c : {a, b}) Cap[c] = (Cap[c] + 3.0) / 0.8;   // the sums and the relaxation
+    Cap[a] = 3.0;
     SetSimplecCoefficientAfterSums();
-    EXPECT_DOUBLE_EQ(0.8 / 4.0, CinvApSimplec[b]);
-    EXPECT_DOUBLE_EQ(1.0 / (3.0 / 0.8 - 3.0), CinvApSimplec[a]);
+    EXPECT_DOUBLE_EQ(1.0 / 3.0, CinvApSimplec[a]);
 }
 
 class CouplingDriver : public StoreTest {

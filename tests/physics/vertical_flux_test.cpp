@@ -1,6 +1,6 @@
 // The vertical flux from continuity on columns of unit cells: two three-cell columns and a
 // one-cell column, the defects of the present fluxes put into Csource, every variant against the
-// fluxes and W it gives.
+// fluxes and W it gives, and the pressure corrections made even over each column.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -172,6 +172,22 @@ TEST_F(VerticalFlux, BottomUpVariantMatchesTheTopDownOneOnABalancedColumn)
     ASSERT_EQ(topDown.size(), bottomUp.size());
     for (std::size_t n = 0; n < topDown.size(); ++n) EXPECT_NEAR(topDown[n], bottomUp[n], 1e-14) << n;
     EXPECT_DOUBLE_EQ(7.3, Bed(1));                         // + the bottom cell's own defect, upward
+}
+
+// Without a W equation the pressure correction changes evenly over the depth: each three-cell
+// column takes the mean of its p', the one-cell column keeps its own.
+TEST_F(VerticalFlux, PressureCorrectionsBecomeEvenOverEachColumn)
+{
+    std::vector<double> p(NoCells + 1, 0.0);
+    for (int c = 1; c <= NoCells; ++c) p[c] = 1.0 + c * c;
+    const double single = p[single_];
+    double mean[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k) mean[i] += p[Cell(i, 0, k)] / 3.0;
+    EvenColumnPressureCorrections(p.data());
+    EXPECT_EQ(single, p[single_]);
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(mean[i], p[Cell(i, 0, k)]) << i << " " << k;
 }
 
 }  // namespace
