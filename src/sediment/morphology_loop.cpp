@@ -1,7 +1,7 @@
 // Task S, the transient morphology loop: per time step the flow passes, the suspended-sediment
 // equation of every grain size with the bed source built here, the bed-layer update, the grid
 // update (or the accumulation of the bed change in NodePlanes[1]) and the sediment mass accounts.
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "sediment/sediment_accounts.h"
 #include "solver/equation_system.h"
 #include "sediment/sediment_steps.h"
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 #include "helpers/box_channel.h"
 #include "helpers/reader_fixture.h"
 
