@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <omp.h>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -45,12 +46,21 @@ constexpr double ArmourShearPerDiameter = 485.595;   // 0.03 x 1.65 x 9810, N/m3
 double ActiveLayerInUse = 0.0;           // active-layer thickness of the run, m
 int PassCount = 1;                       // flow passes per step (G 25)
 double* EntryCf = nullptr;               // Cf as the loop found it
+std::vector<double> StartBed;            // node bed levels at the start of the task, [i][j] by NodeSlot
 
 // One size with F 37 1 or 2 takes the single-size equation (Cap, Csource); every other case the
 // per-size rows.
 bool SingleSizeForms() { return NoSizes == 1 && FlagTSC <= 2; }
 
 bool GridBlock(const BlockRecord& r) { return r.kind == 0 && r.mgLevel == 0; }
+
+// The columns of block r whose four corner nodes lie inside the structured tables.
+int FirstColumnI(const BlockRecord& r) { return std::max(r.i1, 1); }
+int LastColumnI(const BlockRecord& r) { return std::min(r.i2, NoGridLinesI + 1); }
+int FirstColumnJ(const BlockRecord& r) { return std::max(r.j1, 1); }
+int LastColumnJ(const BlockRecord& r) { return std::min(r.j2, NoGridLinesJ + 1); }
+
+std::size_t NodeSlot(int i, int j) { return std::size_t(i) * std::size_t(NoGridLinesJ + 2) + std::size_t(j); }
 
 int SizeCount() { return std::clamp(NoSizes, 0, MaxSizeSlots - 1); }
 
@@ -236,8 +246,8 @@ void SetInitialBedCell(int b, int i, int j)
 // F 310 2: the non-erodible level of every node follows from the layers of its columns.
 void SetNonErodibleLevelsFromLayers(const BlockRecord& r)
 {
-    for (int i = r.i1 - 1; i <= r.i2; ++i)
-        for (int j = r.j1 - 1; j <= r.j2; ++j) {
+    for (int i = FirstColumnI(r) - 1; i <= std::min(r.i2, NoGridLinesI); ++i)
+        for (int j = FirstColumnJ(r) - 1; j <= std::min(r.j2, NoGridLinesJ); ++j) {
             double sum = 0.0, count = 0.0;
             for (int di = 0; di <= 1; ++di)
                 for (int dj = 0; dj <= 1; ++dj) {
@@ -255,8 +265,8 @@ void SetInitialBed()
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
         if (!GridBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 const int b = pointbed[i][j];
                 if (b > 0 && b <= NoBedCells) SetInitialBedCell(b, i, j);
             }
@@ -746,8 +756,8 @@ void AccumulateBedChangeAtNodes()
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
         if (!GridBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 const int bottom = static_cast<int>(ColumnLevels[i][j][0]);
                 if (bottom <= 0 || bottom > NoCells) continue;
                 const int b = Cbedcell[bottom];
@@ -850,17 +860,30 @@ bool RunStep()
 
 // ---- I. End of the run --------------------------------------------------------------------
 
+// The node bed levels at the start of the task, apart from NodePlanes[0], which every grid
+// generation lays again.
+void RecordStartBed()
+{
+    StartBed.assign(std::size_t(NoGridLinesI + 2) * std::size_t(NoGridLinesJ + 2), 0.0);
+    for (int i = 0; i <= NoGridLinesI + 1; ++i)
+        for (int j = 0; j <= NoGridLinesJ + 1; ++j) StartBed[NodeSlot(i, j)] = ColumnLevels[i][j][1];
+}
+
+// Volume between the node beds now and at the start of the task over the columns of the grid
+// blocks the loop changes, m3.
 double TotalBedLevelChange()
 {
+    if (StartBed.size() != std::size_t(NoGridLinesI + 2) * std::size_t(NoGridLinesJ + 2)) return 0.0;
     double v = 0.0;
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
-        if (r.mgLevel != 0) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        if (!GridBlock(r)) continue;
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 double d = 0.0;
                 for (int di = 0; di <= 1; ++di)
-                    for (int dj = 0; dj <= 1; ++dj) d += ColumnLevels[i - di][j - dj][1] - NodePlanes[0][i - di][j - dj];
+                    for (int dj = 0; dj <= 1; ++dj)
+                        d += ColumnLevels[i - di][j - dj][1] - StartBed[NodeSlot(i - di, j - dj)];
                 v += 0.25 * m_armap[i][j] * d;
             }
     }
@@ -966,6 +989,7 @@ void morphology_tsc()
     LogRelaxationAndGroups();
     SetMissingGroupDischarges();
     SetInitialBed();
+    RecordStartBed();
     RecordBedLayerMassStart();
     WriteStartLog();
     ReleaseLog();

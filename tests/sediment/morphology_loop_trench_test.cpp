@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -200,6 +201,24 @@ TEST(MorphologyProgram, ExampleSedimentCaseEndsWithStatusZero)
     const std::string log = run.File("boogie.mpi1");
     EXPECT_NE(std::string::npos, log.find("Time: 200.000000 seconds\n"));
     EXPECT_NE(std::string::npos, log.find("Total change in bed levels: "));
+}
+
+// Task S with each column flow driver, one step on the example channel's layered grid: the loop
+// reads no node outside the structured tables (the column blocks lie outside the grid blocks it
+// changes) and ends as the flow-held case does.
+TEST(MorphologyProgram, ColumnFlowDriversRunTheLoopToItsEnd)
+{
+    std::string control = ExampleFile("channel_sediment", "control");
+    for (const char* line : {"F 64 30\n", "F 68 2\n", "K 1 20\n", "F 2 URS\n"})
+        control.erase(control.find(line), std::strlen(line));
+    for (const int driver : {1, 3, 4, 10}) {
+        SCOPED_TRACE(driver);
+        const FlumoRun run = RunFlumo({{"control", control + "F 64 2\nF 68 " + std::to_string(driver) + "\nK 1 1\nF 2 US\n"},
+                                       {"unstruc", ExampleFile("channel", "unstruc")}});
+        const std::string log = run.File("boogie.mpi1");
+        EXPECT_EQ(0, run.status) << log << run.errors;
+        EXPECT_NE(std::string::npos, log.find("Total change in bed levels: ")) << log;
+    }
 }
 
 }  // namespace
