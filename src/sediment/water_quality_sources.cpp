@@ -88,11 +88,18 @@ void AddGroupInflow(const DischargeGroup& d, double value)
 
 bool InflowGroup(const DischargeGroup& d) { return d.type == 1 && d.noSurfaces > 0; }
 
-// Step 2: groups whose component is e bring their own concentration.
+// An M data set gives group g its inflow concentration of component e.
+bool HasMValue(int g, int e)
+{
+    return NoMDataSets > 0 && e < InflowConcentrationSlots && InflowConcentration[g].order[e] >= 0;
+}
+
+// Step 2: groups whose component is e bring their own concentration, unless an M data set gives
+// them one for e (step 3), so that a group's water enters once, at the M value.
 void AddGroupLoads(int e)
 {
     for (int g = 1; g <= NoGroups; ++g)
-        if (InflowGroup(DischargeGroups[g]) && DischargeGroups[g].component == e)
+        if (InflowGroup(DischargeGroups[g]) && DischargeGroups[g].component == e && !HasMValue(g, e))
             AddGroupInflow(DischargeGroups[g], DischargeGroups[g].value);
 }
 
@@ -103,7 +110,7 @@ void AddMDataSetLoads(int e)
     if (NoMDataSets <= 0 || e >= InflowConcentrationSlots) return;
     for (int g = 1; g <= NoGroups; ++g) {
         const InflowConcentrationRecord& m = InflowConcentration[g];
-        if (!InflowGroup(DischargeGroups[g]) || m.order[e] < 0) continue;
+        if (!InflowGroup(DischargeGroups[g]) || !HasMValue(g, e)) continue;
         double value = m.value[e];
         if (NoTimeiSteps > 0) {
             const int o = m.order[e];

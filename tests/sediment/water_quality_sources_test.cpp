@@ -81,7 +81,8 @@ TEST_F(WaterQualitySources, OneCellTermsByHand)
 // Inflow group 1 through the west face of one unit cell (1 m2), 2 l/s, concentration 9 for
 // component 1: the equation of component 0 takes nothing in step 2, but its M order brings the
 // M value without timei, or the timei column interpolated at stime, where before the second row
-// the weight exceeds 1 (rows at 100 s and 200 s, stime 50 s: w = 1.5).
+// the weight exceeds 1 (rows at 100 s and 200 s, stime 50 s: w = 1.5). A group of component 0
+// with an M value for it takes that value alone.
 TEST_F(WaterQualitySources, GroupLoadsFollowTheirComponentAndTheMOrder)
 {
     const struct { const char* name; double dt; int mSets; double value; } cases[] = {
@@ -114,6 +115,13 @@ TEST_F(WaterQualitySources, GroupLoadsFollowTheirComponentAndTheMOrder)
         AddWaterQualitySources();
         EXPECT_DOUBLE_EQ(2.0, Cap[1]);
         EXPECT_DOUBLE_EQ(18.0, Csource[1]);
+
+        g.component = 0;                 // its own component and an M value: the water enters once
+        Equation = 8;
+        ClearEquation();
+        AddWaterQualitySources();
+        EXPECT_DOUBLE_EQ(2.0, Cap[1]);
+        EXPECT_DOUBLE_EQ(2.0 * (k.mSets ? k.value : 9.0), Csource[1]);
     }
 }
 

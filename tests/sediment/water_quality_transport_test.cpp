@@ -256,4 +256,31 @@ TEST(WaterQualityRun, ComponentsOfAFlowReadBackReachCompres)
     EXPECT_EQ(500, n);
 }
 
+// Components 0 and 1 by M data sets only (the grid file's groups carry component 0 at 0): the
+// example channel fills at the given concentrations, in task C on the flow read back and in the
+// components of task W's own loop.
+TEST(WaterQualityRun, MDataSetsFillTheChannelAtTheirValuesForEveryComponent)
+{
+    const FlumoRun flow = RunFlumo(ExampleChannelFiles({{"F 2 UWM", "F 2 UWM\nK 1 60 50000"}}));
+    ASSERT_EQ(0, flow.status) << flow.File("boogie.mpi1");
+    const char* const components = "F 50 2\nM 1 0 2.0\nM 1 1 3.0";
+    for (const std::string tasks : {"F 2 URCE\nF 33 1e-9 60", "F 2 UWE\nK 1 60 50000"}) {
+        SCOPED_TRACE(tasks);
+        std::map<std::string, std::string> files = ExampleChannelFiles({{"F 2 UWM", tasks + "\n" + components}});
+        files["result"] = flow.File("result");
+        const FlumoRun run = RunFlumo(files);
+        ASSERT_EQ(0, run.status) << run.File("boogie.mpi1");
+        std::istringstream lines(run.File("compres"));
+        std::string line;
+        int n = 0;
+        for (double c0 = 0.0, c1 = 0.0; std::getline(lines, line); ++n) {
+            std::istringstream v(line);
+            ASSERT_TRUE(v >> c0 >> c1) << line;
+            EXPECT_NEAR(2.0, c0, 1e-6) << n;
+            EXPECT_NEAR(3.0, c1, 1e-6) << n;
+        }
+        EXPECT_EQ(500, n);
+    }
+}
+
 }  // namespace
