@@ -21,6 +21,7 @@
 #include "frame/task_driver.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
+#include "grid/grid_generator.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/discharge_groups.h"
@@ -61,6 +62,13 @@ int FirstColumnJ(const BlockRecord& r) { return std::max(r.j1, 1); }
 int LastColumnJ(const BlockRecord& r) { return std::min(r.j2, NoGridLinesJ + 1); }
 
 std::size_t NodeSlot(int i, int j) { return std::size_t(i) * std::size_t(NoGridLinesJ + 2) + std::size_t(j); }
+
+// The grid follows the bed (F 255 0, 1 or 3) in a run that computes the flow; otherwise the bed
+// change accumulates at the nodes.
+bool MovesGridWithTheBed()
+{
+    return Hydrostatic != 2 && (GridUpdateMethod == 0 || GridUpdateMethod == 1 || GridUpdateMethod == 3);
+}
 
 int SizeCount() { return std::clamp(NoSizes, 0, MaxSizeSlots - 1); }
 
@@ -773,8 +781,7 @@ void AccumulateBedChangeAtNodes()
 
 void UpdateGrid()
 {
-    const bool noGridMove = Hydrostatic == 2 || (GridUpdateMethod != 0 && GridUpdateMethod != 1 && GridUpdateMethod != 3);
-    if (noGridMove) {
+    if (!MovesGridWithTheBed()) {
         stime += TimeStep;
         AppendToLog("Time: %lf seconds\n", stime);
         std::snprintf(StatusLine2, sizeof StatusLine2, "Morphology_tsc, %lf sec.", stime);
@@ -947,6 +954,12 @@ void RefuseMorphologyServicesNotInThisBuild()
     if (MorphologyRegion > NoBlocks)
         FatalExit(1, nullptr, "Error for F 188 in control: block %d does not exist (%d blocks)\n", MorphologyRegion,
                   NoBlocks);
+    if (MovesGridWithTheBed() && LaysFixedSurfaceLevels())
+        FatalExit(1, nullptr,
+                  "Error for F 64 %d with F 255 %d in control: the fixed-level grid algorithms (F 64 0, 30, 1 and "
+                  "31) lay the block levels again at every regeneration, so the grid cannot follow the bed of task "
+                  "S; use a layered algorithm (F 64 2 to 7) for a moving bed\n",
+                  GridAlgorithm, GridUpdateMethod);
     if (Hydrostatic != 2) {
         if (GridUpdateMethod == 0 && !SedimentServices.updateBedGridPoints)
             RefuseService("F 255 %d", 0, "UpdateBedGridPoints");

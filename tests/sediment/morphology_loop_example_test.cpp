@@ -1,5 +1,6 @@
 // Task S on the example channel's converged flow, in process so that the accounts can be read:
-// the per-size accounts of the multi-layer bed with the grading porosity.
+// the per-size accounts of the multi-layer bed with the grading porosity, the refusal of a moving
+// bed on a fixed-level grid, and the bed-level total against the accounts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "common/unstructured_store.h"
 #include "helpers/reader_fixture.h"
 #include "helpers/run_flumo.h"
+#include "common/sediment_totals.h"
 #include "sediment/sediment_accounts.h"
 
 namespace {
@@ -75,6 +77,44 @@ TEST_F(ExampleSedimentRun, GradingPorosityBooksWhatTheLayersHold)
         EXPECT_NEAR(d1, d2, 1e-9 * std::fabs(BedLayerMassChange[s])) << d1 << " " << d2;
         std::printf("size %d: D1 %.6g kg, D2 %.6g kg of a bed change of %.6g kg\n", s, d1, d2, BedLayerMassChange[s]);
     }
+}
+
+// A moving bed on a grid whose generator lays fixed levels is refused at the start of task S,
+// naming both data sets and the algorithms to use; nothing of the loop runs.
+TEST(MorphologyProgram, MovingBedOnFixedLevelGridIsRefused)
+{
+    std::string control = ExampleFile("channel_sediment", "control");
+    control.replace(control.find("F 68 2\n"), 7, "F 68 1\n");
+    const FlumoRun run = RunFlumo({{"control", control}, {"unstruc", ExampleFile("channel", "unstruc")},
+                                   {"result", ExampleFlow()}});
+    const std::string log = run.File("boogie.mpi1");
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, log.find("Error for F 64 30 with F 255 0 in control: the fixed-level grid algorithms "
+                                          "(F 64 0, 30, 1 and 31) lay the block levels again at every regeneration, "
+                                          "so the grid cannot follow the bed of task S; use a layered algorithm "
+                                          "(F 64 2 to 7) for a moving bed\n"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("In morphology_tsc"));
+    EXPECT_NE(std::string::npos, run.errors.find("Error for F 64 30 with F 255 0")) << run.errors;
+}
+
+// The same run on the layered grid of F 64 2, five steps of the hydrostatic flow: the bed levels
+// of the regenerated grid moved by the volume that the accounts give the bed (within 1 %).
+TEST_F(ExampleSedimentRun, TotalBedLevelChangeIsTheAccountsBedVolume)
+{
+    ASSERT_FALSE(ExampleFlow().empty());
+    ASSERT_EQ(std::nullopt, Run({{"F 64 30", "F 64 2"}, {"F 68 2", "F 68 1"}, {"K 1 20", "K 1 5"}})) << Log();
+    const std::string log = Log();
+    const std::string key = "Total change in bed levels: ";
+    const std::size_t at = log.find(key);
+    ASSERT_NE(std::string::npos, at) << log;
+    const double total = std::stod(log.substr(at + key.size()));
+    const double account = BedChangeMass / (1000.0 * SedimentDensity * SolidFraction);
+    std::printf("total change in bed levels %.6g m3, volume bed change %.6g m3, bed change %.6g kg (%.6g m3)\n", total,
+                BedVolumeChange, BedChangeMass, account);
+    ASSERT_LT(account, -0.1);
+    EXPECT_NEAR(BedVolumeChange, total, 0.01 * std::fabs(BedVolumeChange));
+    EXPECT_NEAR(account, total, 0.01 * std::fabs(account));
 }
 
 }  // namespace
