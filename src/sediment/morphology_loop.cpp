@@ -36,6 +36,7 @@
 #include "sediment/suspended_sediment_inflow.h"
 #include "sediment/suspended_sediment_solver.h"
 #include "solver/equation_system.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/surface_fluxes.h"
 #include "surface/column_quantities.h"
 
@@ -461,13 +462,17 @@ void CorrectNearBedVelocities()
     }
 }
 
+// The central coefficient takes the list entries of the sides facing several cells (F 137), whose
+// own coefficients are 0.
 void AddTransientTerms()
 {
     const int first = std::max(FirstCell, 1);
+    const bool lists = MultiNeighbourListsPresent();
     if (SingleSizeForms()) {
         for (int c = first; c <= LastCell; ++c) {
             const double m = 1000.0 * Volume[c] / TimeStep;
             Cap[c] = m + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c];
+            if (lists) Cap[c] += MultiNeighbourListSum(c, false);
             Csource[c] = m * conc_old[1][c];
         }
         return;
@@ -476,19 +481,50 @@ void AddTransientTerms()
         for (int c = first; c <= LastCell; ++c) {
             const double m = 1000.0 * Volume[c] / TimeStep;
             CapSize[s][c] = m + Cae[c] + Caw[c] + CabSize[s][c] + CatSize[s][c] + Can[c] + Cas[c];
+            if (lists) CapSize[s][c] += MultiNeighbourListSum(c, false);
             CsourceSize[s][c] = m * conc_old[s][c];
         }
 }
 
+// One side of a cell for the drain: its neighbour, its count and lists, and the coefficient of
+// the neighbour's opposite side with that side's count and lists.
+struct DrainSide {
+    const int* neighbour;
+    const int* count;
+    int* const* firstListed;
+    const double* opposite;
+    const int* oppositeCount;
+    int* const* oppositeFirst;
+    double* const* oppositeList;
+};
+
+// What neighbour n draws on c across its side facing c: its list entry for c when that side faces
+// several cells, else the side's own coefficient.
+double TowardCell(const DrainSide& d, int n, int c, bool lists)
+{
+    if (!lists || d.oppositeCount[n] <= 0) return d.opposite[n];
+    const int j = c - d.oppositeFirst[n][0];
+    return j >= 0 && j < std::min(d.oppositeCount[n], NoLevels) ? d.oppositeList[n][j] : 0.0;
+}
+
 // The coefficient by which the bottom cell c is drained: every neighbour's coefficient toward c
-// plus the storage term.
+// plus the storage term; a side of c facing several cells (F 137) is drained by each of them.
 double BottomCellDrain(int c, const double* cab)
 {
+    const bool lists = MultiNeighbourListsPresent();
+    const DrainSide sides[4] = {{Ccells, CnoS, CnbListS, Can, CnoN, CnbListN, CanList},
+                                {Ccelln, CnoN, CnbListN, Cas, CnoS, CnbListS, CasList},
+                                {Ccellw, CnoW, CnbListW, Cae, CnoE, CnbListE, CaeList},
+                                {Ccelle, CnoE, CnbListE, Caw, CnoW, CnbListW, CawList}};
     double d = 1000.0 * Volume[c] / TimeStep;
-    if (Ccells[c] > 0) d += Can[Ccells[c]];
-    if (Ccelln[c] > 0) d += Cas[Ccelln[c]];
-    if (Ccellw[c] > 0) d += Cae[Ccellw[c]];
-    if (Ccelle[c] > 0) d += Caw[Ccelle[c]];
+    for (const DrainSide& side : sides) {
+        if (lists && side.count[c] > 0) {
+            const int n = std::min(side.count[c], NoLevels);
+            for (int j = 0; j < n; ++j) d += side.opposite[side.firstListed[c][0] + j];
+        } else if (side.neighbour[c] > 0) {
+            d += TowardCell(side, side.neighbour[c], c, lists);
+        }
+    }
     if (Ccellt[c] > 0) d += cab[Ccellt[c]];
     return d;
 }
@@ -607,12 +643,14 @@ void FixBottomCells(int n, bool perSize)
     const double* cs = conc[n];
     auto at = [cs](int k) { return k > 0 ? cs[k] : 0.0; };
     const double* cat = perSize ? CatSize[n] : Cat;
+    const bool lists = MultiNeighbourListsPresent();
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         const int c = Bcellt[b];
         if (c <= 0) continue;
         const double A = Fareaz[Csurfb[c]], w = FallVelocity[n];
-        const double S = Can[c] * at(Ccelln[c]) + Cas[c] * at(Ccells[c]) + Caw[c] * at(Ccellw[c]) +
-                         Cae[c] * at(Ccelle[c]) + cat[c] * at(Ccellt[c]) + Bpickup[n][b];
+        double S = Can[c] * at(Ccelln[c]) + Cas[c] * at(Ccells[c]) + Caw[c] * at(Ccellw[c]) +
+                   Cae[c] * at(Ccelle[c]) + cat[c] * at(Ccellt[c]) + Bpickup[n][b];
+        if (lists) S += ListedNeighbourInflow(cs, c);
         const double drain = Boutflow[n][b];
         const double eq = S / (w * A * 1000.0 + drain);
         const double material = perSize ? AvailableMaterial(n, b, c) : Barea[b] * LayerThickness(1, b) * 1000.0;
@@ -921,6 +959,7 @@ void EndRun()
 
 void RefuseMorphologyServicesNotInThisBuild()
 {
+    RefuseSedimentSchemesNotInThisBuild();
     if (ModularSolver == 1 && !Tasks.waterSolveModular) RefuseService("F 328 %d", ModularSolver, "WaterSolveModular");
     if (CoupledSolverMode > 0 && !Tasks.solveFlowCoupled)
         RefuseService("F 170 %d", CoupledSolverMode, "SolveFlowCoupled");
