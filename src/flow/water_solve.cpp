@@ -511,36 +511,6 @@ InnerOutcome RunInnerIteration(int j)
 
 }  // namespace
 
-void CreateEmptyTimeo()
-{
-    if (!WritesFile(false, "timeo")) return;
-    FILE* f = std::fopen("timeo", "w");
-    if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
-    std::fclose(f);
-}
-
-void SetCentralFromNeighbours(int first, int last, bool secondOrder)
-{
-    const bool second = secondOrder && Caee && Caww && Cann && Cass && Catt && Cabb;
-    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
-                       CasList;
-    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
-    const int slots = NoLevels;
-    #pragma omp parallel for schedule(static)
-    for (int c = first; c <= last; ++c) {
-        double a = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
-        if (second) a += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
-        if (lists) {
-            for (int m = 0; m < std::min(CnoE[c], slots); ++m) a += CaeList[c][m] + (secondLists ? CaeeList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoW[c], slots); ++m) a += CawList[c][m] + (secondLists ? CawwList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoN[c], slots); ++m) a += CanList[c][m] + (secondLists ? CannList[c][m] : 0.0);
-            for (int m = 0; m < std::min(CnoS[c], slots); ++m) a += CasList[c][m] + (secondLists ? CassList[c][m] : 0.0);
-        }
-        Cap[c] = a;
-        Csource[c] = 0.0;
-    }
-}
-
 bool IsIterationMultiple(int iter, int n) { return std::fabs(std::fmod(double(iter), double(n))) < 0.001; }
 
 bool IsReportedIteration(int iter)

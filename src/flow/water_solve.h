@@ -3,6 +3,9 @@
 // free-surface updates and result writes between them. Its state is shared with the flow steps.
 #pragma once
 
+#include "output/timeo_monitor.h"    // CreateEmptyTimeo
+#include "solver/equation_system.h"   // SetCentralFromNeighbours
+
 extern int QuietIteration;               // 0: the monitor reports this outer iteration, 1 quiet
 extern int OuterIteration;               // outer counter of the running call, 1 ..
 extern int FirstInnerIteration;          // 1 during the first inner iteration (solver schedules)
@@ -79,14 +82,6 @@ int EndFlowRun();
 // With F 171 1 the driver hands the pressure-correction step the SIMPLEC coefficient in CinvAp;
 // the step calls this right after its continuity defect to take CinvAp back (no-op otherwise).
 void UndoSimplecExchange();
-
-// timeo starts empty; its name carries no block number, so rank 0 alone creates it (-3 when it
-// cannot be created).
-void CreateEmptyTimeo();
-
-// Cap := the sum of the neighbour coefficients that SolveEquation uses (with the second neighbours
-// of a second-order scheme and the lists of non-conforming sides), Csource := 0, on first..last.
-void SetCentralFromNeighbours(int first, int last, bool secondOrder);
 
 // Parts of the driver that the other flow drivers share.
 // Reported are the first ten iterations, the last, every tenth below 100 and then every F 53th;

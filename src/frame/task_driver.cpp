@@ -34,7 +34,7 @@
 #include "sediment/groundwater.h"
 #include "sediment/sand_slide.h"
 #include "sediment/suspended_sediment_coefficients.h"
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 #include "sediment/water_quality_transport.h"
 
 TaskServices Tasks = BuiltInTaskServices();

@@ -1,5 +1,6 @@
 // The timeo writer of the transient flow drivers: the record in force, the check of its items and
-// the line of values; item m locates the water column with the largest mean of a component.
+// the line of values; item m locates the water column with the largest mean of a component. The
+// file starts empty in a run with O events.
 #include "output/timeo_monitor.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "output/file_names.h"
 #include "geometry/grid_file_reader.h"
 #include "physics/boundary.h"
 
@@ -130,5 +132,13 @@ void WriteTimeo()
     std::fprintf(f, "%10.4e ", stime);
     for (int q = 0; q < e.count && q < MaxEventItems; ++q) WriteItem(f, e, q);
     std::fputc('\n', f);
+    std::fclose(f);
+}
+
+void CreateEmptyTimeo()
+{
+    if (!WritesFile(false, "timeo")) return;
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
     std::fclose(f);
 }

@@ -8,3 +8,7 @@
 // written; a timeo that cannot be opened ends it with -3. With several processes rank 0 alone
 // writes.
 void WriteTimeo();
+
+// timeo starts empty; its name carries no block number, so rank 0 alone creates it (-3 when it
+// cannot be created).
+void CreateEmptyTimeo();

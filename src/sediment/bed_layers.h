@@ -42,6 +42,10 @@ int FindMostSimilarBedLayers(int b, double& measure);
 // lists are not included.
 double BottomCellImbalance(int s, int c, int b);
 
+// What the several-neighbour lists of cell c bring from the concentrations cs: every listed
+// coefficient times the concentration of its cell (the lists must exist).
+double ListedNeighbourInflow(const double* cs, int c);
+
 // Two-layer bed (layer 1 active over layer 0) with active-layer thickness A, m.
 void UpdateBedLayersDeposition(double A);
 void UpdateBedLayersContinuity(double A);

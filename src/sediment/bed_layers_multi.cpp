@@ -239,14 +239,17 @@ void computeChangeThicknessBedlayers()
         const int top = BtopLayer[b];
         Bedmove[b] -= StackThickness(b, top);
 
-        // Deposit minus pick-up of each size as a thickness in the top layer's packing, m.
+        // Deposit minus pick-up of each size as a thickness in the top layer's packing, m. The
+        // packing is that of the deposit: the grading rescale and the rebalance below keep each
+        // size's solid volume, so the accounts book the deposit with it.
         const double area = Fareaz[Csurfb[c]];
+        const double packing = BsolidFraction[top][b];
         for (int s = 1; s <= NoSizes; ++s) {
             double dep = (conc[s][c] * area * FallVelocity[s] - 0.001 * Bpickup[s][b]) * TimeStep /
-                         (Barea[b] * BsolidFraction[top][b]);
+                         (Barea[b] * packing);
             if (std::fabs(dep) < 1e-20) dep = 0.0;
             Bdeposit[s][b] = dep;
-            BedChangeMass += dep * Barea[b] * 1000.0 * SedimentDensity * BsolidFraction[top][b];
+            BedChangeMass += dep * Barea[b] * 1000.0 * SedimentDensity * packing;
         }
         for (int s = 1; s <= NoSizes; ++s) ErosionLayers(b, s, Bdeposit[s][b]);
 
@@ -255,7 +258,6 @@ void computeChangeThicknessBedlayers()
         if (DebugLetter == 'D') CheckLayersAfterUpdate(b, top);
 
         Bedmove[b] += StackThickness(b, top);
-        for (int s = 1; s <= NoSizes; ++s)
-            BedChangeSize[s] += Bdeposit[s][b] * Barea[b] * BsolidFraction[top][b] * 1000.0;
+        for (int s = 1; s <= NoSizes; ++s) BedChangeSize[s] += Bdeposit[s][b] * Barea[b] * packing * 1000.0;
     }
 }

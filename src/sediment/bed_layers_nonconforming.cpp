@@ -10,14 +10,9 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "sediment/bed_layers.h"
+#include "solver/multi_neighbour_coefficients.h"
 
 namespace {
-
-bool HasNeighbourLists()
-{
-    return MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CnbListE && CnbListW && CnbListN &&
-           CnbListS && CaeList && CawList && CanList && CasList;
-}
 
 // What the listed neighbours of one side bring: coefficient k times the concentration of the
 // k-th cell after the first listed one (the neighbours are consecutive cells of one column).
@@ -34,11 +29,7 @@ double ListedInflow(const double* cs, int c, int count, int* const* cells, doubl
 double Imbalance(int s, int c, int b, bool lists)
 {
     double S = BottomCellImbalance(s, c, b);
-    if (lists) {
-        const double* cs = conc[s];
-        S += ListedInflow(cs, c, CnoE[c], CnbListE, CaeList) + ListedInflow(cs, c, CnoW[c], CnbListW, CawList) +
-             ListedInflow(cs, c, CnoN[c], CnbListN, CanList) + ListedInflow(cs, c, CnoS[c], CnbListS, CasList);
-    }
+    if (lists) S += ListedNeighbourInflow(conc[s], c);
     return S;
 }
 
@@ -159,11 +150,17 @@ void CheckColumn(int b, int c, int top, double d, double moved, const double* m)
 
 }  // namespace
 
+double ListedNeighbourInflow(const double* cs, int c)
+{
+    return ListedInflow(cs, c, CnoE[c], CnbListE, CaeList) + ListedInflow(cs, c, CnoW[c], CnbListW, CawList) +
+           ListedInflow(cs, c, CnoN[c], CnbListN, CanList) + ListedInflow(cs, c, CnoS[c], CnbListS, CasList);
+}
+
 // The columns are updated one after the other: the totals, the log lines and a fatal end of a
 // column happen as it is done.
 void TSC1(double A)
 {
-    const bool lists = HasNeighbourLists();
+    const bool lists = MultiNeighbourListsPresent();
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         Bedmove[b] = 0.0;
         const int c = Bcellt[b];

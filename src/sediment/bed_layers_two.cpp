@@ -135,6 +135,14 @@ double DepositSeveralSizes(Form form, int b, double d, const double* u, const do
     return t0;
 }
 
+// Sizes that deposit and erode by the same amount: the active layer keeps its thickness (to the
+// net change within 1e-9) and takes the new mixture, so that each size changes by its own amount.
+void ExchangeSizesInActiveLayer(int b, const double* m, double M)
+{
+    for (int j = 1; j <= NoSizes; ++j) LayerFraction(1, j, b) = m[j] / (M + 1e-30);
+    LayerThickness(1, b) = M;
+}
+
 // Several sizes: the change each size can make in the active layer, the defect of what it lacks,
 // then the branch of net erosion or deposition and the diagnostics.
 void UpdateSeveralSizes(Form form, int b, int c, double A)
@@ -153,9 +161,12 @@ void UpdateSeveralSizes(Form form, int b, int c, double A)
     NonErodibleDefect += (Bedmove[b] - d) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
 
     double moved = 0.0;
-    const bool changed = std::fabs(d) > 1e-9;
+    bool sizeChanged = false;
+    for (int j = 1; j <= NoSizes; ++j) sizeChanged = sizeChanged || std::fabs(u[j]) > 1e-9;
+    const bool changed = std::fabs(d) > 1e-9 || sizeChanged;
     if (d < -1e-9) moved = ErodeSeveralSizes(form, b, d, m, M);
     else if (d > 1e-9) moved = DepositSeveralSizes(form, b, d, u, m, M, A);
+    else if (sizeChanged) ExchangeSizesInActiveLayer(b, m, M);
     for (int l = 0; l <= 1; ++l)
         for (int j = 1; j <= NoSizes; ++j)
             if (std::fabs(LayerFraction(l, j, b)) < 1e-15) LayerFraction(l, j, b) = 0.0;

@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/convection_diffusion.h"
 
 namespace {
@@ -108,25 +109,27 @@ void ScaleArrays(double* const* arrays, int n)
 
 void RefuseSedimentSchemesNotInThisBuild()
 {
-    if (MultiNeighbourCells > 0)
-        NotAvailableInThisBuild("the sediment coefficients of cells with several neighbours (F 137)");
+    if (MultiNeighbourCells > 0 && FlagTSC >= 2)
+        FatalExit(1, nullptr,
+                  "Error: F 137 %d with F 37 %d in control: the bed of cells with several neighbours changes by "
+                  "the continuity of the bottom cells, which F 37 1 sets up; use F 37 1 with F 137\n",
+                  MultiNeighbourCells, FlagTSC);
 }
 
 void AssembleSedimentCoefficients(int first, int last)
 {
-    RefuseSedimentSchemesNotInThisBuild();
     AssembleSurfaces(first, last, FallVelocity[1], Targets{{nullptr, Cas, Cae, Can, Caw, Cab, Cat}});
     if (ScalesTransient()) {
         double* arrays[6] = {Cae, Caw, Can, Cas, Cab, Cat};
         ScaleArrays(arrays, 6);
     }
+    SetMultiNeighbourCoefficients();
 }
 
 // The side coefficients do not depend on the size: they are assembled and scaled once, then the
 // vertical rows of every size (only the top-face surfaces carry the fall velocity).
 void AssembleSedimentCoefficientsMultiSize(int first, int last)
 {
-    RefuseSedimentSchemesNotInThisBuild();
     if (!CatSize || !CabSize || NoSizes < 1)
         FatalExit(1, " Sediment coefficients",
                   "Error in AssembleSedimentCoefficientsMultiSize: the per-size coefficient rows do not exist "
@@ -143,4 +146,5 @@ void AssembleSedimentCoefficientsMultiSize(int first, int last)
             ScaleArrays(rows, 2);
         }
     }
+    SetMultiNeighbourCoefficients();
 }

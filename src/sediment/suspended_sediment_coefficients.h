@@ -11,6 +11,6 @@ void AssembleSedimentCoefficients(int first, int last);
 // CatSize[s] of each size, then the transient scaling of F 61.
 void AssembleSedimentCoefficientsMultiSize(int first, int last);
 
-// Options of the sediment equations that this build does not hold: cells with several
-// neighbours on a side (F 137) end the run with a message naming the data set.
+// Combinations of the sediment equations that task S does not book: cells with several
+// neighbours on a side (F 137) with F 37 2 or 3 end the run naming both data sets.
 void RefuseSedimentSchemesNotInThisBuild();

@@ -10,6 +10,7 @@
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "solver/column_chunks.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/point_solver.h"
 
 namespace {
@@ -21,18 +22,31 @@ struct SizeSystem {
     const int *e, *w, *n, *s, *t, *b;             // Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb
     const double *ae, *aw, *an, *as;              // shared side coefficients
     const double *at, *ab, *ap, *src;             // CatSize, CabSize, CapSize, CsourceSize of the size
+    bool lists = false;                           // F 137: sides facing several cells
+    const int* count[4] = {};                     // CnoE, CnoW, CnoN, CnoS
+    int* const* firstListed[4] = {};              // CnbListE.. (entry 0: the first of consecutive cells)
+    double* const* listed[4] = {};                // CaeList..
 };
 
 SizeSystem SystemOfSize(int s)
 {
-    return {Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb, Cae, Caw, Can, Cas,
-            CatSize[s], CabSize[s], CapSize[s], CsourceSize[s]};
+    SizeSystem k{Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb, Cae, Caw, Can, Cas,
+                 CatSize[s], CabSize[s], CapSize[s], CsourceSize[s]};
+    k.lists = MultiNeighbourListsPresent();
+    if (k.lists) {
+        const int* counts[4] = {CnoE, CnoW, CnoN, CnoS};
+        int* const* firsts[4] = {CnbListE, CnbListW, CnbListN, CnbListS};
+        double* const* lists[4] = {CaeList, CawList, CanList, CasList};
+        for (int m = 0; m < 4; ++m) k.count[m] = counts[m], k.firstListed[m] = firsts[m], k.listed[m] = lists[m];
+    }
+    return k;
 }
 
 using Plain = PlainValues;
 using Shared = SharedValues;
 
-// East, west, north and south terms, in this order.
+// East, west, north and south terms, in this order; a side facing several cells adds its list
+// (its own coefficient is 0).
 template <class H>
 inline double HorizontalSum(const SizeSystem& k, const H& h, int c)
 {
@@ -40,6 +54,11 @@ inline double HorizontalSum(const SizeSystem& k, const H& h, int c)
     sum += k.aw[c] * h(k.w[c]);
     sum += k.an[c] * h(k.n[c]);
     sum += k.as[c] * h(k.s[c]);
+    if (k.lists)
+        for (int m = 0; m < 4; ++m) {
+            const int n = std::min(k.count[m][c], NoLevels);
+            for (int j = 0; j < n; ++j) sum += k.listed[m][c][j] * h(k.firstListed[m][c][0] + j);
+        }
     return sum;
 }
 

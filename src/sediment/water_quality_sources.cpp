@@ -88,11 +88,18 @@ void AddGroupInflow(const DischargeGroup& d, double value)
 
 bool InflowGroup(const DischargeGroup& d) { return d.type == 1 && d.noSurfaces > 0; }
 
-// Step 2: groups whose component is e bring their own concentration.
+// An M data set gives group g its inflow concentration of component e.
+bool HasMValue(int g, int e)
+{
+    return NoMDataSets > 0 && e < InflowConcentrationSlots && InflowConcentration[g].order[e] >= 0;
+}
+
+// Step 2: groups whose component is e bring their own concentration, unless an M data set gives
+// them one for e (step 3), so that a group's water enters once, at the M value.
 void AddGroupLoads(int e)
 {
     for (int g = 1; g <= NoGroups; ++g)
-        if (InflowGroup(DischargeGroups[g]) && DischargeGroups[g].component == e)
+        if (InflowGroup(DischargeGroups[g]) && DischargeGroups[g].component == e && !HasMValue(g, e))
             AddGroupInflow(DischargeGroups[g], DischargeGroups[g].value);
 }
 
@@ -103,7 +110,7 @@ void AddMDataSetLoads(int e)
     if (NoMDataSets <= 0 || e >= InflowConcentrationSlots) return;
     for (int g = 1; g <= NoGroups; ++g) {
         const InflowConcentrationRecord& m = InflowConcentration[g];
-        if (!InflowGroup(DischargeGroups[g]) || m.order[e] < 0) continue;
+        if (!InflowGroup(DischargeGroups[g]) || !HasMValue(g, e)) continue;
         double value = m.value[e];
         if (NoTimeiSteps > 0) {
             const int o = m.order[e];
@@ -157,8 +164,13 @@ double BedFlux(const QProcessRecord& q, int c)
     }
 }
 
-// Step 6: volume reactions, P = (1 - |c0|)^(N dt - 1).
-double Reaction(const QProcessRecord& q, int c, double ce)
+// Type 2 on its own component with a negative rate: first-order decay at rate -c0 (1/s), the
+// sink V 1000 |c0| Ce taken implicitly into the central coefficient.
+bool ImplicitDecay(const QProcessRecord& q, int e) { return q.type == 2 && q.comp[0] == e && q.coef[0] < 0.0; }
+
+// Step 6: volume reactions; type 1 with P = (1 - |c0|)^(N dt - 1), type 2 at its rate c0 whatever
+// the inner iterations (a first-order decay of the component itself goes to Cap).
+double Reaction(const QProcessRecord& q, int c, double ce, int e)
 {
     const double b = Volume[c] * 1000.0, c0 = q.coef[0];
     const double* x = Ccomp[q.comp[0]];
@@ -167,7 +179,7 @@ double Reaction(const QProcessRecord& q, int c, double ce)
     auto limit = [&](const double* v, double k) { return v[c] / (v[c] + k + 1e-30); };
     switch (q.type) {
     case 1: return b * c0 * std::pow(1.0 - std::fabs(c0), InnerIterations * TimeStep - 1.0);
-    case 2: return b * c0 * x[c] * std::pow(1.0 - std::fabs(c0), InnerIterations * TimeStep - 1.0);
+    case 2: return ImplicitDecay(q, e) ? 0.0 : b * c0 * x[c];
     case 3: return b * c0 * x[c] * y[c];
     case 4: return b * std::max(c0 * x[c] * y[c], y[c]);
     case 120: return b * ce * c0 * limit(x, q.coef[1]);
@@ -177,7 +189,7 @@ double Reaction(const QProcessRecord& q, int c, double ce)
     }
 }
 
-void AddCellFluxes(const Records& k, const double* ce)
+void AddCellFluxes(const Records& k, const double* ce, int e)
 {
     for (int c = 1; c <= NoCells; ++c) {
         if (Ccellt[c] != 0) continue;
@@ -188,7 +200,10 @@ void AddCellFluxes(const Records& k, const double* ce)
         for (int m = 0; m < k.n; ++m) Csource[c] += BedFlux(*k.r[m], c);
     }
     for (int c = 1; c <= NoCells; ++c)
-        for (int m = 0; m < k.n; ++m) Csource[c] += Reaction(*k.r[m], c, ce[c]);
+        for (int m = 0; m < k.n; ++m) {
+            Csource[c] += Reaction(*k.r[m], c, ce[c], e);
+            if (ImplicitDecay(*k.r[m], e)) Cap[c] -= Volume[c] * 1000.0 * k.r[m]->coef[0];
+        }
 }
 
 // Step 8, type 2030: erosion from the bed above the critical stress c0 (300 k is the bed shear
@@ -285,7 +300,7 @@ void AddWaterQualitySources()
     AddGroupLoads(e);
     AddMDataSetLoads(e);
     const Records records = RecordsOf(e);
-    AddCellFluxes(records, ce);
+    AddCellFluxes(records, ce, e);
     ComputeWaterQualityProcessTerms();
     AddRecordSteps(records, ce);
 }

@@ -11,8 +11,8 @@
 #include "common/unstructured_store.h"
 #include "flow/flow_steps.h"
 #include "flow/solver_setup.h"
-#include "flow/water_solve.h"
 #include "frame/log.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 

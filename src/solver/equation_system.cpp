@@ -1,8 +1,10 @@
 // The equation being solved, its per-equation residual tables, the guard of the solved-variable
 // pointers, and SolveEquation: porous blocks, the threaded family of F 164, the sequential point
 // solver, thread slices swept at once (asynchronous block Gauss-Seidel) or the five-variable
-// sweep, each with a fixed sweep count.
+// sweep, each with a fixed sweep count; the central coefficient from the neighbour coefficients.
 #include "solver/equation_system.h"
+
+#include <algorithm>
 
 #include "common/grid_records.h"
 #include "common/run_state.h"
@@ -98,5 +100,27 @@ double* FlowField(int equation)
     case 5: return Ck;
     case 6: return Ceps;
     default: return nullptr;
+    }
+}
+
+void SetCentralFromNeighbours(int first, int last, bool secondOrder)
+{
+    const bool second = secondOrder && Caee && Caww && Cann && Cass && Catt && Cabb;
+    const bool lists = MultiNeighbourCells > 0 && CnoE && CnoW && CnoN && CnoS && CaeList && CawList && CanList &&
+                       CasList;
+    const bool secondLists = lists && second && CaeeList && CawwList && CannList && CassList;
+    const int slots = NoLevels;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        double a = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+        if (second) a += Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
+        if (lists) {
+            for (int m = 0; m < std::min(CnoE[c], slots); ++m) a += CaeList[c][m] + (secondLists ? CaeeList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoW[c], slots); ++m) a += CawList[c][m] + (secondLists ? CawwList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoN[c], slots); ++m) a += CanList[c][m] + (secondLists ? CannList[c][m] : 0.0);
+            for (int m = 0; m < std::min(CnoS[c], slots); ++m) a += CasList[c][m] + (secondLists ? CassList[c][m] : 0.0);
+        }
+        Cap[c] = a;
+        Csource[c] = 0.0;
     }
 }

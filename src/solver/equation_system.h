@@ -40,3 +40,7 @@ private:
     double* savedCf_;
     double* savedCfOld_;
 };
+
+// Cap := the sum of the neighbour coefficients that SolveEquation uses (with the second neighbours
+// of a second-order scheme and the lists of non-conforming sides), Csource := 0, on first..last.
+void SetCentralFromNeighbours(int first, int last, bool secondOrder);

@@ -69,16 +69,19 @@ TEST_F(TaskDriver, TaskWithoutRoutineEndsTheRunWithALogLine)
     EXPECT_NE(std::string::npos, Log().find("Error: task Y (grid generation, grid generation) is not available in this build\n"));
 }
 
-// Cells with several neighbours on a side (F 137) have no sediment coefficients in this build:
-// task S stops before its routine runs.
-TEST_F(TaskDriver, SedimentTaskRefusesSeveralNeighboursOnASide)
+// Cells with several neighbours on a side (F 137) change their bed by the continuity of the
+// bottom cells, which F 37 1 sets up: with F 37 2 task S stops before its routine runs.
+TEST_F(TaskDriver, SedimentTaskWithSeveralNeighboursOnASideNeedsF37One)
 {
     Tasks.byLetter['S' - 'A'] = Record<'S'>;
-    EXPECT_EQ(1, Run("F 2 MS\nF 137 1\n"));
+    EXPECT_EQ(1, Run("F 2 MS\nF 137 1\nF 37 2\nF 64 2\n"));
     EXPECT_EQ("M", TasksRun);
-    EXPECT_NE(std::string::npos, Log().find("(F 137) is not available in this build\n")) << Log();
+    EXPECT_NE(std::string::npos, Log().find("Error: F 137 1 with F 37 2 in control: the bed of cells with several "
+                                            "neighbours changes by the continuity of the bottom cells, which F 37 1 "
+                                            "sets up; use F 37 1 with F 137\n"))
+        << Log();
     ResetStore();
-    EXPECT_FALSE(Run("F 2 MS\n"));
+    EXPECT_FALSE(Run("F 2 MS\nF 137 1\nF 37 1\nF 64 2\n"));
     EXPECT_EQ("MMS", TasksRun);
 }
 

@@ -14,7 +14,7 @@
 #include "helpers/process_store.h"
 #include "physics/block_interfaces.h"
 #include "physics/boundary.h"
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 #include "solver/equation_system.h"
 #include "mpi/uneven_grid_blocks.h"
 

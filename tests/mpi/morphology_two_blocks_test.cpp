@@ -23,7 +23,7 @@
 #include "helpers/work_dir.h"
 #include "physics/boundary.h"
 #include "sediment/sediment_accounts.h"
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 #include "solver/surface_fluxes.h"
 
 namespace {

@@ -4,9 +4,12 @@
 // three modes of F 222.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "geometry/bed_grid_update.h"
+#include "geometry/bed_update_services.h"
 #include "helpers/fatal.h"
 #include "sediment/bed_change_grid_fixture.h"
 
@@ -131,30 +134,6 @@ protected:
     static constexpr int N = 14;                // columns each way, nodes 1..N + 1
     static constexpr double Slope = 0.6;
 
-    // One step of the slope limiting between nodes p and q one metre apart: half the excess of
-    // their difference over the allowance, at most the giver's height above its floor.
-    static void LimitPair(int pi, int pj, int qi, int qj, int b1, int b2, int p3, int p4, int q3, int q4)
-    {
-        const double dz = BedLevel(pi, pj) - BedLevel(qi, qj);
-        if (std::fabs(dz) <= Slope) return;
-        if (dz < 0.0) std::swap(pi, qi), std::swap(pj, qj), std::swap(p3, q3), std::swap(p4, q4);
-        const double x = std::min(0.5 * (std::fabs(dz) - Slope), BedLevel(pi, pj) - NodePlanes[3][pi][pj]);
-        if (b1 == 0) std::swap(b1, b2);
-        if (x > 1e-12 && b1 != 0) MoveBedMaterial(b1, b2, p3, p4, q3, q4, x, pi, pj, qi, qj);
-    }
-    static int Column(int i, int j) { return i >= 2 && i <= N + 1 && j >= 2 && j <= N + 1 ? pointbed[i][j] : 0; }
-    static void Sweep()
-    {
-        for (int i = 1; i <= N + 1; ++i)
-            for (int j = 1; j <= N + 1; ++j) {
-                if (i <= N)
-                    LimitPair(i, j, i + 1, j, Column(i + 1, j), Column(i + 1, j + 1), Column(i, j), Column(i, j + 1),
-                              Column(i + 2, j), Column(i + 2, j + 1));
-                if (j <= N)
-                    LimitPair(i, j, i, j + 1, Column(i, j + 1), Column(i + 1, j + 1), Column(i, j), Column(i + 1, j),
-                              Column(i, j + 2), Column(i + 1, j + 2));
-            }
-    }
     // Bed volume above the floor: each column's area times the mean of its corner levels.
     static double BedVolume()
     {
@@ -177,7 +156,8 @@ protected:
     }
 };
 
-// A sand cone of two sizes with 1:1 sides on a flat non-erodible floor slumps to slopes of 0.6
+// A sand cone of two sizes with 1:1 sides on a flat non-erodible floor slumps under the bed-slope
+// limiting of F 56 (150 sweeps, material moved between the columns of each edge) to slopes of 0.6
 // (about 31 degrees) without losing or gaining bed, without cutting into the floor, and with
 // sound layers.
 TEST_F(AngleOfRepose, SandConeSlumpsToTheCriticalSlope)
@@ -198,7 +178,10 @@ TEST_F(AngleOfRepose, SandConeSlumpsToTheCriticalSlope)
     }
     const double volume = BedVolume();
     ASSERT_GT(SteepestEdge(), 0.9);
-    for (int sweep = 0; sweep < 200; ++sweep) Sweep();
+    BedServices = BedUpdateServices{};          // the real material moves
+    BedSlopePasses = 150;
+    LimitBedSlopes();
+    std::printf("steepest edge %.6f, volume change %.3g of %.6f m3\n", SteepestEdge(), BedVolume() - volume, volume);
 
     EXPECT_LE(SteepestEdge(), 1.01 * Slope);
     EXPECT_NEAR(volume, BedVolume(), 1e-10 * volume);

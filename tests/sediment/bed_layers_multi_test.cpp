@@ -35,7 +35,8 @@ struct StackCase {
 };
 
 // Each size's solid volume changes by its deposit, or by what the stack held when the demand
-// runs out below layer 0; Bedmove is the new total thickness less the old; the layers stay sound.
+// runs out below layer 0, and the accounts book the deposit's solid volume; Bedmove is the new
+// total thickness less the old; the layers stay sound.
 TEST_F(MultiLayerBed, UpdateConservesEachSizesSolidVolume)
 {
     const StackCase cases[] = {
@@ -79,6 +80,8 @@ TEST_F(MultiLayerBed, UpdateConservesEachSizesSolidVolume)
 
         for (int s = 1; s <= NoSizes; ++s) {
             EXPECT_NEAR(k.deposit[s - 1], Bdeposit[s][b], 1e-15);
+            // booked in the packing of the deposit, which the layers keep through the rescale
+            EXPECT_NEAR(k.deposit[s - 1] * k.stack[top].p * Barea[b] * 1000.0, BedChangeSize[s], 1e-12) << "size " << s;
             EXPECT_NEAR(expected[s - 1], SolidVolume(b, s, top) - before[s - 1], 1e-12 * thickness) << "size " << s;
         }
         EXPECT_NEAR(StackThickness(b, top) - thickness, Bedmove[b], 1e-15);

@@ -38,6 +38,8 @@ TEST_F(TwoLayerBed, EveryBranchConservesEachSize)
         {"deposition onto empty layer 0, below A", 0.01, 0.0, {0.5, 0.5}, {0.5, 0.5}, {0.01, 0.02}},
         {"deposition onto empty layer 0, beyond A", 0.03, 0.0, {0.2, 0.3, 0.5}, {0.2, 0.3, 0.5}, {0.02, 0.01, 0.03}},
         {"deposition of one size, erosion of another", A, 0.5, {0.5, 0.5}, {0.7, 0.3}, {0.01, -0.004}},
+        {"one size swapped for another at no net change", A, 0.5, {0.5, 0.5}, {0.7, 0.3}, {0.004, -0.004}},
+        {"three sizes exchanged within 1e-9 net", A, 0.5, {0.2, 0.3, 0.5}, {0.7, 0.2, 0.1}, {0.002, -0.0015, -0.0005}},
         {"erosion within the active layer", A, 1.0, {0.4, 0.6}, {0.9, 0.1}, {-0.002, -0.01}},
         {"erosion through the active into the inactive layer", A, 0.004, {0.3, 0.3, 0.4}, {0.5, 0.25, 0.25},
          {-0.003, -0.004, -0.001}},
@@ -91,8 +93,8 @@ TEST_F(TwoLayerBed, DepositionOntoAnEmptyInactiveLayerFillsTheActiveLayer)
     EXPECT_NEAR(0.5, LayerFraction(1, 2, 1), 1e-15);
 }
 
-// A change of at most 1e-9 leaves both layers as they were; a dry column keeps its layers and
-// gets Bedmove 0.
+// Changes of every size of at most 1e-9 leave both layers as they were; a dry column keeps its
+// layers and gets Bedmove 0.
 TEST_F(TwoLayerBed, TinyChangesAndDryColumnsLeaveTheLayers)
 {
     for (const bool continuity : {false, true}) {

@@ -118,12 +118,23 @@ TEST_F(SedimentCoefficients, TimeAveragingScalesOnlyATransientRun)
     }
 }
 
-TEST_F(SedimentCoefficients, SeveralNeighboursOnASideAreRefused)
+// With F 137 both routines end in the list coefficients of the sides facing several cells: here a
+// run without the lists, which that step refuses.
+TEST_F(SedimentCoefficients, SeveralNeighboursOnASideGoToTheListCoefficients)
 {
-    Build2x3();
-    MultiNeighbourCells = 1;
-    EXPECT_EQ(1, ExitCodeOf([] { AssembleSedimentCoefficients(1, NoSurfaces); }));
-    EXPECT_TRUE(Contains(Log(), "(F 137) is not available in this build")) << Log();
+    for (const bool multiSize : {false, true}) {
+        SCOPED_TRACE(multiSize);
+        ResetStore();
+        Build2x3(multiSize ? 2 : 1);
+        MultiNeighbourCells = 1;
+        EXPECT_EQ(1, ExitCodeOf([multiSize] {
+                      if (multiSize) AssembleSedimentCoefficientsMultiSize(1, NoSurfaces);
+                      else AssembleSedimentCoefficients(1, NoSurfaces);
+                  }));
+        EXPECT_TRUE(Contains(Log(), "Error: F 137 1 asks for the coefficients of cells with several neighbours, but "
+                                    "this run has not allocated their lists\n"))
+            << Log();
+    }
 }
 
 }  // namespace

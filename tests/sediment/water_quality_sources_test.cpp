@@ -16,7 +16,7 @@ using WaterQualitySources = WaterQualityTest;
 // iteration; component 0 (solved) holds 2, X = 1 holds 3, Y = 2 holds 5, Z = 3 holds 7.
 TEST_F(WaterQualitySources, OneCellTermsByHand)
 {
-    const double p9 = std::pow(0.9, 9.0);   // (1 - |c0|)^(N dt - 1)
+    const double p9 = std::pow(0.9, 9.0);   // (1 - |c0|)^(N dt - 1) of type 1
     // heat balance at Tw = 2, rows (0 s, 100 s): irradiance 100, 300; air 10, 20; wind 2, 4; at 50 s
     const double i0 = 200.0, ta = 15.0, wind = 3.0, tw = 2.0;
     const double heat = -0.0049 * 0.97 * std::pow(tw + 273.0, 4.0) + 0.5 * i0 +
@@ -28,6 +28,7 @@ TEST_F(WaterQualitySources, OneCellTermsByHand)
         std::initializer_list<int> comps;
         std::initializer_list<double> coefs;
         double expected;
+        double cap = 0.0;
     } cases[] = {
         {"1001", 1001, {}, {0.5}, 500.0},
         {"1002", 1002, {}, {0.5, 4.0}, 1000.0},
@@ -39,7 +40,9 @@ TEST_F(WaterQualitySources, OneCellTermsByHand)
         {"2003", 2003, {1, 2}, {0.5}, 7500.0},
         {"2004", 2004, {1, 2}, {0.1, 0.0}, 5000.0},
         {"1", 1, {}, {0.1}, 100.0 * p9},
-        {"2", 2, {1}, {0.1}, 300.0 * p9},
+        {"2", 2, {1}, {0.1}, 300.0},
+        {"2 growth of itself", 2, {0}, {0.1}, 200.0},
+        {"2 decay of itself, implicit", 2, {0}, {-0.1}, 0.0, 100.0},
         {"3", 3, {1, 2}, {0.1}, 1500.0},
         {"4", 4, {1, 2}, {0.1, 0.0}, 5000.0},
         {"5 adds nothing", 5, {}, {0.5}, 0.0},
@@ -74,14 +77,15 @@ TEST_F(WaterQualitySources, OneCellTermsByHand)
         ClearEquation();
         AddWaterQualitySources();
         EXPECT_NEAR(k.expected, Csource[1], 1e-10 * std::max(1.0, std::fabs(k.expected)));
-        EXPECT_EQ(0.0, Cap[1]);
+        EXPECT_EQ(k.cap, Cap[1]);
     }
 }
 
 // Inflow group 1 through the west face of one unit cell (1 m2), 2 l/s, concentration 9 for
 // component 1: the equation of component 0 takes nothing in step 2, but its M order brings the
 // M value without timei, or the timei column interpolated at stime, where before the second row
-// the weight exceeds 1 (rows at 100 s and 200 s, stime 50 s: w = 1.5).
+// the weight exceeds 1 (rows at 100 s and 200 s, stime 50 s: w = 1.5). A group of component 0
+// with an M value for it takes that value alone.
 TEST_F(WaterQualitySources, GroupLoadsFollowTheirComponentAndTheMOrder)
 {
     const struct { const char* name; double dt; int mSets; double value; } cases[] = {
@@ -114,6 +118,13 @@ TEST_F(WaterQualitySources, GroupLoadsFollowTheirComponentAndTheMOrder)
         AddWaterQualitySources();
         EXPECT_DOUBLE_EQ(2.0, Cap[1]);
         EXPECT_DOUBLE_EQ(18.0, Csource[1]);
+
+        g.component = 0;                 // its own component and an M value: the water enters once
+        Equation = 8;
+        ClearEquation();
+        AddWaterQualitySources();
+        EXPECT_DOUBLE_EQ(2.0, Cap[1]);
+        EXPECT_DOUBLE_EQ(2.0 * (k.mSets ? k.value : 9.0), Csource[1]);
     }
 }
 

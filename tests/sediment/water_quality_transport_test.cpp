@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/unstructured_store.h"
 #include "flow/water_solve.h"
 #include "physics/discharge_groups.h"
 #include "sediment/water_quality_sources.h"
 #include "sediment/water_quality_transport.h"
+#include "helpers/reader_fixture.h"
 #include "helpers/run_flumo.h"
 #include "water_quality_fixture.h"
 
@@ -254,6 +258,87 @@ TEST(WaterQualityRun, ComponentsOfAFlowReadBackReachCompres)
         ++n;
     }
     EXPECT_EQ(500, n);
+}
+
+// Components 0 and 1 by M data sets only (the grid file's groups carry component 0 at 0): the
+// example channel fills at the given concentrations, in task C on the flow read back and in the
+// components of task W's own loop.
+TEST(WaterQualityRun, MDataSetsFillTheChannelAtTheirValuesForEveryComponent)
+{
+    const FlumoRun flow = RunFlumo(ExampleChannelFiles({{"F 2 UWM", "F 2 UWM\nK 1 60 50000"}}));
+    ASSERT_EQ(0, flow.status) << flow.File("boogie.mpi1");
+    const char* const components = "F 50 2\nM 1 0 2.0\nM 1 1 3.0";
+    for (const std::string tasks : {"F 2 URCE\nF 33 1e-9 60", "F 2 UWE\nK 1 60 50000"}) {
+        SCOPED_TRACE(tasks);
+        std::map<std::string, std::string> files = ExampleChannelFiles({{"F 2 UWM", tasks + "\n" + components}});
+        files["result"] = flow.File("result");
+        const FlumoRun run = RunFlumo(files);
+        ASSERT_EQ(0, run.status) << run.File("boogie.mpi1");
+        std::istringstream lines(run.File("compres"));
+        std::string line;
+        int n = 0;
+        for (double c0 = 0.0, c1 = 0.0; std::getline(lines, line); ++n) {
+            std::istringstream v(line);
+            ASSERT_TRUE(v >> c0 >> c1) << line;
+            EXPECT_NEAR(2.0, c0, 1e-6) << n;
+            EXPECT_NEAR(3.0, c1, 1e-6) << n;
+        }
+        EXPECT_EQ(500, n);
+    }
+}
+
+// First-order decay (Q 2, rate 0.002 1/s) of component 1 entering at 1 (M data set) in the example
+// channel's converged flow, 80 steps of 10 s (four residence times): the flux-weighted
+// concentration of the cross-sections falls as exp(-k x / U), U the mean velocity, whatever the
+// inner iterations of F 33. The upwind step over the 5 m cells gives ln(1 + k dx / U) / dx, 1 %
+// below k here (2.4 % at 0.005 1/s).
+class DecayRun : public StoreTest {
+protected:
+    std::optional<int> Run(const std::string& control)
+    {
+        ResetStore();
+        Tasks = BuiltInTaskServices();
+        dir.Write("control", control);
+        dir.Write("unstruc", ReadWholeFile(std::filesystem::path(FLUMO_EXAMPLES) / "channel" / "unstruc"));
+        return ExitCodeOf([] { RunTasks(); });
+    }
+    // Decay rate along x from the cross-sections of columns i = 5 and i = 18, 1/s.
+    static double DecayRate()
+    {
+        double sum[2] = {0, 0}, weight[2] = {0, 0}, x[2] = {0, 0}, flux = 0.0, volume = 0.0;
+        for (int c = 1; c <= NoCells; ++c) {
+            const double q = Cu[c] * Volume[c];
+            flux += q;
+            volume += Volume[c];
+            const int i = Bkooi[Cbedcell[c]];
+            if (i != 5 && i != 18) continue;
+            const int k = i == 5 ? 0 : 1;
+            sum[k] += q * Ccomp[1][c];
+            weight[k] += q;
+            x[k] = Cxcenter[c];
+        }
+        const double u = flux / volume;
+        return -std::log((sum[1] / weight[1]) / (sum[0] / weight[0])) * u / (x[1] - x[0]);
+    }
+};
+
+TEST_F(DecayRun, FirstOrderDecayKeepsItsRateWhateverTheInnerIterations)
+{
+    std::string control = ReadWholeFile(std::filesystem::path(FLUMO_EXAMPLES) / "channel" / "control");
+    const std::string tasks = "F 2 UWM\n";
+    const std::size_t at = control.find(tasks);
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_EQ(std::nullopt, Run(control)) << Log();
+    ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Log();
+    for (const int inner : {5, 20}) {
+        SCOPED_TRACE(inner);
+        const std::string decay = "F 2 URC\nF 50 2\nM 1 1 1.0\nQ 2 1 1 -0.002\nK 1 80\nF 33 10.0 " +
+                                  std::to_string(inner) + "\n";
+        ASSERT_EQ(std::nullopt, Run(std::string(control).replace(at, tasks.size(), decay))) << Log();
+        const double k = DecayRate();
+        std::printf("decay rate with F 33 10.0 %d: %.5f 1/s\n", inner, k);
+        EXPECT_NEAR(0.002, k, 0.02 * 0.002);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "output/result_file.h"
 #include "physics/boundary.h"
 #include "sediment/bed_concentration_rijn.h"
+#include "sediment/morphology_loop.h"
 #include "sediment/sediment_accounts.h"
 
 namespace {
@@ -32,15 +34,16 @@ constexpr int TrenchColumns = 80;
 constexpr int TrenchRows = 2;
 constexpr double TrenchDx = 0.25, TrenchDy = 0.25;
 
-double TrenchBed(double x)
+double TrenchBed(double x, double reach)
 {
-    if (x <= 6.0 || x >= 13.0) return 0.2;
-    if (x < 7.0) return 0.2 - 0.2 * (x - 6.0);
-    if (x > 12.0) return 0.2 - 0.2 * (13.0 - x);
+    if (x <= 6.0 || x >= 13.0) return reach;
+    if (x < 7.0) return reach - reach * (x - 6.0);
+    if (x > 12.0) return reach - reach * (13.0 - x);
     return 0.0;
 }
 
-std::string TrenchGridFile()
+// `reach`: the bed level outside the trench, m.
+std::string TrenchGridFile(double reach = 0.2)
 {
     const int ni = TrenchColumns, nj = TrenchRows, nk = 7;   // cells of the deepest column
     const int cells = ni * nj * nk;
@@ -69,7 +72,7 @@ std::string TrenchGridFile()
         for (int j = 1; j <= nj + 1; ++j) {
             const int bottom = i > 1 && j > 1 ? 1 + nk * ((i - 2) + ni * (j - 2)) : 0;
             const double x = (i - 1) * TrenchDx;
-            std::snprintf(line, sizeof line, "%d %f 0.700000 %f %f \n", bottom, TrenchBed(x), x,
+            std::snprintf(line, sizeof line, "%d %f 0.700000 %f %f \n", bottom, TrenchBed(x, reach), x,
                           (j - 1) * TrenchDy);
             s += line;
         }
@@ -105,9 +108,10 @@ protected:
         Tasks = BuiltInTaskServices();
         if (readR) Tasks.byLetter['R' - 'A'] = readR;
         dir.Write("control", control);
-        dir.Write("unstruc", TrenchGridFile());
+        dir.Write("unstruc", TrenchGridFile(reachBed));
         return ExitCodeOf([] { RunTasks(); });
     }
+    double reachBed = 0.2;               // bed level outside the trench, m
 };
 
 double ColumnX(int b) { return (Bkooi[b] - 1.5) * TrenchDx; }
@@ -179,6 +183,51 @@ TEST_F(TrenchRun, TrenchFillsWithinWhatSettlesAndTheMassBalances)
     EXPECT_LT(std::fabs(d2), 1e-6 * in);
 }
 
+// The trench channel on the grid of F 137, whose columns take as many cells as their depth asks
+// for: the top cells of the shallower columns face several cells of the deeper ones at the trench
+// slopes. In still water with a constant eddy viscosity (k and epsilon held, no groups' flow) a
+// cloud of sand (one size, or two on the per-size equations) over the upstream half settles and
+// spreads through those faces; task S with F 37 1 changes the bed through TSC1, and what left the
+// suspension is in the bed, to 1e-6.
+TEST_F(TrenchRun, SeveralNeighboursOnASideCloseTheMassBalance)
+{
+    for (const int sizes : {1, 2}) {
+        SCOPED_TRACE(sizes);
+        std::string control = TrenchControl("U", std::string("F 137 1\nF 10 X\n") + SedimentSettings);
+        control.replace(control.find("F 37 2"), 6, "F 37 1");
+        control.replace(control.find("K 1 100"), 7, "K 1 20");
+        if (sizes == 2) {
+            control.replace(control.find("N 0 1 1.0"), 9, "N 0 1 0.5\nN 0 2 0.5\nS 2 0.00005 0.005\nF 79 0 2");
+            control += "M 1 2 0.0\n";
+        }
+        for (const char* group : {"F 237 1 0.125\n", "F 237 2 0.125\n"}) control.erase(control.find(group), 14);
+        reachBed = 0.62;                 // shallow reach: two cells beside the deeper slopes and trench
+        ASSERT_EQ(std::nullopt, Run(control)) << Log();
+        int listed = 0;                  // cells whose side faces several cells
+        for (int c = 1; c <= NoCells; ++c) listed += CnoE[c] + CnoW[c] + CnoN[c] + CnoS[c] > 0 ? 1 : 0;
+        double start = 0.0;
+        for (int c = 1; c <= NoCells; ++c) {
+            Ck[c] = 1e-3, Ceps[c] = 1e-5;
+            for (int s = 1; s <= sizes; ++s) {
+                conc[s][c] = Cxcenter[c] < 10.0 ? 1e-4 / s : 0.0;
+                start += conc[s][c] * Volume[c] * 1000.0 * SedimentDensity;
+            }
+        }
+        InMorphologyTask = 1;
+        ASSERT_EQ(std::nullopt, ExitCodeOf([] { morphology_tsc(); })) << Log();
+        double end = 0.0;
+        for (int s = 1; s <= sizes; ++s) end += SuspendedMass2[s];
+        std::printf("%d sizes, cells with several neighbours on a side %d of %d; suspended %.8g kg at the start, "
+                    "%.8g kg at the end, bed change %.8g kg, defect %.3g kg\n", sizes, listed, NoCells, start, end,
+                    BedChangeMass, start - end - BedChangeMass);
+        EXPECT_GT(listed, 0);
+        EXPECT_EQ(0.0, InflowMass);
+        EXPECT_EQ(0.0, OutflowMass);
+        ASSERT_GT(BedChangeMass, 0.5 * start);
+        EXPECT_NEAR(start - end, BedChangeMass, 1e-6 * BedChangeMass);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -200,6 +249,24 @@ TEST(MorphologyProgram, ExampleSedimentCaseEndsWithStatusZero)
     const std::string log = run.File("boogie.mpi1");
     EXPECT_NE(std::string::npos, log.find("Time: 200.000000 seconds\n"));
     EXPECT_NE(std::string::npos, log.find("Total change in bed levels: "));
+}
+
+// Task S with each column flow driver, one step on the example channel's layered grid: the loop
+// reads no node outside the structured tables (the column blocks lie outside the grid blocks it
+// changes) and ends as the flow-held case does.
+TEST(MorphologyProgram, ColumnFlowDriversRunTheLoopToItsEnd)
+{
+    std::string control = ExampleFile("channel_sediment", "control");
+    for (const char* line : {"F 64 30\n", "F 68 2\n", "K 1 20\n", "F 2 URS\n"})
+        control.erase(control.find(line), std::strlen(line));
+    for (const int driver : {1, 3, 4, 10}) {
+        SCOPED_TRACE(driver);
+        const FlumoRun run = RunFlumo({{"control", control + "F 64 2\nF 68 " + std::to_string(driver) + "\nK 1 1\nF 2 US\n"},
+                                       {"unstruc", ExampleFile("channel", "unstruc")}});
+        const std::string log = run.File("boogie.mpi1");
+        EXPECT_EQ(0, run.status) << log << run.errors;
+        EXPECT_NE(std::string::npos, log.find("Total change in bed levels: ")) << log;
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "sediment/sediment_accounts.h"
 #include "solver/equation_system.h"
 #include "sediment/sediment_steps.h"
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 #include "helpers/box_channel.h"
 #include "helpers/reader_fixture.h"
 
@@ -51,7 +51,8 @@ protected:
     }
 
     // Still water in the closed box with one sand size on a bed of 1 m of sediment (non-erodible
-    // level 1 m below), F 37 `flag`, Hydrostatic 2, bed concentration kept (F 10 X).
+    // level 1 m below), F 37 `flag`, Hydrostatic 2, a layered grid algorithm, bed concentration
+    // kept (F 10 X).
     void Build(int flag = 2, int sizes = 1, int steps = 3, const BoxChannel& box = TscBox)
     {
         NoSizes = sizes;
@@ -65,6 +66,7 @@ protected:
             GrainFraction[0][s] = 1.0 / sizes;
         }
         Hydrostatic = 2;
+        GridAlgorithm = 2;                     // layered: a grid that follows the bed
         SedimentFormula = 'X';
         iterGlobalMax = steps;
         SedimentIterations = 4;
@@ -102,6 +104,12 @@ TEST_F(MorphologyLoop, EntryChecksInOrderWithTheirLinesAndStatus)
         {"50 sizes", [] {}, 1, "Error- Increase nsm in utsc.c and recompile\n"},
         {"F 255 0 with a flow", [] { Hydrostatic = 0; GridUpdateMethod = 0; SedimentServices.updateBedGridPoints = nullptr; }, 1,
          "Error: F 255 0 (UpdateBedGridPoints, task S) is not available in this build\n"},
+        {"F 64 30 with a moving grid", [] { Hydrostatic = 0; GridAlgorithm = 30; }, 1,
+         "Error for F 64 30 with F 255 0 in control: the fixed-level grid algorithms (F 64 0, 30, 1 and 31) lay "
+         "the block levels again at every regeneration, so the grid cannot follow the bed of task S; use a "
+         "layered algorithm (F 64 2 to 7) for a moving bed\n"},
+        {"F 64 1 with F 255 1", [] { Hydrostatic = 1; GridAlgorithm = 1; GridUpdateMethod = 1; }, 1,
+         "Error for F 64 1 with F 255 1 in control: "},
         {"F 261 12", [] { NestingOption = 12; SedimentServices.restrictNestedSolution = nullptr; }, 1,
          "Error: F 261 12 (RestrictNestedSolution, task S) is not available in this build\n"},
         {"F 78 3", [] { SlopeTransportMode = 3; SedimentServices.applyTransverseSlopeTransport = nullptr; }, 1,

@@ -1,12 +1,13 @@
 // Task S, the transient morphology loop: per time step the flow passes, the suspended-sediment
 // equation of every grain size with the bed source built here, the bed-layer update, the grid
 // update (or the accumulation of the bed change in NodePlanes[1]) and the sediment mass accounts.
-#include "sediment/utsc.h"
+#include "sediment/morphology_loop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <omp.h>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -20,6 +21,7 @@
 #include "frame/task_driver.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
+#include "grid/grid_generator.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/discharge_groups.h"
@@ -34,6 +36,7 @@
 #include "sediment/suspended_sediment_inflow.h"
 #include "sediment/suspended_sediment_solver.h"
 #include "solver/equation_system.h"
+#include "solver/multi_neighbour_coefficients.h"
 #include "solver/surface_fluxes.h"
 #include "surface/column_quantities.h"
 
@@ -45,12 +48,28 @@ constexpr double ArmourShearPerDiameter = 485.595;   // 0.03 x 1.65 x 9810, N/m3
 double ActiveLayerInUse = 0.0;           // active-layer thickness of the run, m
 int PassCount = 1;                       // flow passes per step (G 25)
 double* EntryCf = nullptr;               // Cf as the loop found it
+std::vector<double> StartBed;            // node bed levels at the start of the task, [i][j] by NodeSlot
 
 // One size with F 37 1 or 2 takes the single-size equation (Cap, Csource); every other case the
 // per-size rows.
 bool SingleSizeForms() { return NoSizes == 1 && FlagTSC <= 2; }
 
 bool GridBlock(const BlockRecord& r) { return r.kind == 0 && r.mgLevel == 0; }
+
+// The columns of block r whose four corner nodes lie inside the structured tables.
+int FirstColumnI(const BlockRecord& r) { return std::max(r.i1, 1); }
+int LastColumnI(const BlockRecord& r) { return std::min(r.i2, NoGridLinesI + 1); }
+int FirstColumnJ(const BlockRecord& r) { return std::max(r.j1, 1); }
+int LastColumnJ(const BlockRecord& r) { return std::min(r.j2, NoGridLinesJ + 1); }
+
+std::size_t NodeSlot(int i, int j) { return std::size_t(i) * std::size_t(NoGridLinesJ + 2) + std::size_t(j); }
+
+// The grid follows the bed (F 255 0, 1 or 3) in a run that computes the flow; otherwise the bed
+// change accumulates at the nodes.
+bool MovesGridWithTheBed()
+{
+    return Hydrostatic != 2 && (GridUpdateMethod == 0 || GridUpdateMethod == 1 || GridUpdateMethod == 3);
+}
 
 int SizeCount() { return std::clamp(NoSizes, 0, MaxSizeSlots - 1); }
 
@@ -236,8 +255,8 @@ void SetInitialBedCell(int b, int i, int j)
 // F 310 2: the non-erodible level of every node follows from the layers of its columns.
 void SetNonErodibleLevelsFromLayers(const BlockRecord& r)
 {
-    for (int i = r.i1 - 1; i <= r.i2; ++i)
-        for (int j = r.j1 - 1; j <= r.j2; ++j) {
+    for (int i = FirstColumnI(r) - 1; i <= std::min(r.i2, NoGridLinesI); ++i)
+        for (int j = FirstColumnJ(r) - 1; j <= std::min(r.j2, NoGridLinesJ); ++j) {
             double sum = 0.0, count = 0.0;
             for (int di = 0; di <= 1; ++di)
                 for (int dj = 0; dj <= 1; ++dj) {
@@ -255,8 +274,8 @@ void SetInitialBed()
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
         if (!GridBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 const int b = pointbed[i][j];
                 if (b > 0 && b <= NoBedCells) SetInitialBedCell(b, i, j);
             }
@@ -443,13 +462,17 @@ void CorrectNearBedVelocities()
     }
 }
 
+// The central coefficient takes the list entries of the sides facing several cells (F 137), whose
+// own coefficients are 0.
 void AddTransientTerms()
 {
     const int first = std::max(FirstCell, 1);
+    const bool lists = MultiNeighbourListsPresent();
     if (SingleSizeForms()) {
         for (int c = first; c <= LastCell; ++c) {
             const double m = 1000.0 * Volume[c] / TimeStep;
             Cap[c] = m + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c];
+            if (lists) Cap[c] += MultiNeighbourListSum(c, false);
             Csource[c] = m * conc_old[1][c];
         }
         return;
@@ -458,19 +481,50 @@ void AddTransientTerms()
         for (int c = first; c <= LastCell; ++c) {
             const double m = 1000.0 * Volume[c] / TimeStep;
             CapSize[s][c] = m + Cae[c] + Caw[c] + CabSize[s][c] + CatSize[s][c] + Can[c] + Cas[c];
+            if (lists) CapSize[s][c] += MultiNeighbourListSum(c, false);
             CsourceSize[s][c] = m * conc_old[s][c];
         }
 }
 
+// One side of a cell for the drain: its neighbour, its count and lists, and the coefficient of
+// the neighbour's opposite side with that side's count and lists.
+struct DrainSide {
+    const int* neighbour;
+    const int* count;
+    int* const* firstListed;
+    const double* opposite;
+    const int* oppositeCount;
+    int* const* oppositeFirst;
+    double* const* oppositeList;
+};
+
+// What neighbour n draws on c across its side facing c: its list entry for c when that side faces
+// several cells, else the side's own coefficient.
+double TowardCell(const DrainSide& d, int n, int c, bool lists)
+{
+    if (!lists || d.oppositeCount[n] <= 0) return d.opposite[n];
+    const int j = c - d.oppositeFirst[n][0];
+    return j >= 0 && j < std::min(d.oppositeCount[n], NoLevels) ? d.oppositeList[n][j] : 0.0;
+}
+
 // The coefficient by which the bottom cell c is drained: every neighbour's coefficient toward c
-// plus the storage term.
+// plus the storage term; a side of c facing several cells (F 137) is drained by each of them.
 double BottomCellDrain(int c, const double* cab)
 {
+    const bool lists = MultiNeighbourListsPresent();
+    const DrainSide sides[4] = {{Ccells, CnoS, CnbListS, Can, CnoN, CnbListN, CanList},
+                                {Ccelln, CnoN, CnbListN, Cas, CnoS, CnbListS, CasList},
+                                {Ccellw, CnoW, CnbListW, Cae, CnoE, CnbListE, CaeList},
+                                {Ccelle, CnoE, CnbListE, Caw, CnoW, CnbListW, CawList}};
     double d = 1000.0 * Volume[c] / TimeStep;
-    if (Ccells[c] > 0) d += Can[Ccells[c]];
-    if (Ccelln[c] > 0) d += Cas[Ccelln[c]];
-    if (Ccellw[c] > 0) d += Cae[Ccellw[c]];
-    if (Ccelle[c] > 0) d += Caw[Ccelle[c]];
+    for (const DrainSide& side : sides) {
+        if (lists && side.count[c] > 0) {
+            const int n = std::min(side.count[c], NoLevels);
+            for (int j = 0; j < n; ++j) d += side.opposite[side.firstListed[c][0] + j];
+        } else if (side.neighbour[c] > 0) {
+            d += TowardCell(side, side.neighbour[c], c, lists);
+        }
+    }
     if (Ccellt[c] > 0) d += cab[Ccellt[c]];
     return d;
 }
@@ -589,12 +643,14 @@ void FixBottomCells(int n, bool perSize)
     const double* cs = conc[n];
     auto at = [cs](int k) { return k > 0 ? cs[k] : 0.0; };
     const double* cat = perSize ? CatSize[n] : Cat;
+    const bool lists = MultiNeighbourListsPresent();
     for (int b = FirstBedCell; b <= LastBedCell; ++b) {
         const int c = Bcellt[b];
         if (c <= 0) continue;
         const double A = Fareaz[Csurfb[c]], w = FallVelocity[n];
-        const double S = Can[c] * at(Ccelln[c]) + Cas[c] * at(Ccells[c]) + Caw[c] * at(Ccellw[c]) +
-                         Cae[c] * at(Ccelle[c]) + cat[c] * at(Ccellt[c]) + Bpickup[n][b];
+        double S = Can[c] * at(Ccelln[c]) + Cas[c] * at(Ccells[c]) + Caw[c] * at(Ccellw[c]) +
+                   Cae[c] * at(Ccelle[c]) + cat[c] * at(Ccellt[c]) + Bpickup[n][b];
+        if (lists) S += ListedNeighbourInflow(cs, c);
         const double drain = Boutflow[n][b];
         const double eq = S / (w * A * 1000.0 + drain);
         const double material = perSize ? AvailableMaterial(n, b, c) : Barea[b] * LayerThickness(1, b) * 1000.0;
@@ -746,8 +802,8 @@ void AccumulateBedChangeAtNodes()
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
         if (!GridBlock(r)) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 const int bottom = static_cast<int>(ColumnLevels[i][j][0]);
                 if (bottom <= 0 || bottom > NoCells) continue;
                 const int b = Cbedcell[bottom];
@@ -763,8 +819,7 @@ void AccumulateBedChangeAtNodes()
 
 void UpdateGrid()
 {
-    const bool noGridMove = Hydrostatic == 2 || (GridUpdateMethod != 0 && GridUpdateMethod != 1 && GridUpdateMethod != 3);
-    if (noGridMove) {
+    if (!MovesGridWithTheBed()) {
         stime += TimeStep;
         AppendToLog("Time: %lf seconds\n", stime);
         std::snprintf(StatusLine2, sizeof StatusLine2, "Morphology_tsc, %lf sec.", stime);
@@ -850,17 +905,30 @@ bool RunStep()
 
 // ---- I. End of the run --------------------------------------------------------------------
 
+// The node bed levels at the start of the task, apart from NodePlanes[0], which every grid
+// generation lays again.
+void RecordStartBed()
+{
+    StartBed.assign(std::size_t(NoGridLinesI + 2) * std::size_t(NoGridLinesJ + 2), 0.0);
+    for (int i = 0; i <= NoGridLinesI + 1; ++i)
+        for (int j = 0; j <= NoGridLinesJ + 1; ++j) StartBed[NodeSlot(i, j)] = ColumnLevels[i][j][1];
+}
+
+// Volume between the node beds now and at the start of the task over the columns of the grid
+// blocks the loop changes, m3.
 double TotalBedLevelChange()
 {
+    if (StartBed.size() != std::size_t(NoGridLinesI + 2) * std::size_t(NoGridLinesJ + 2)) return 0.0;
     double v = 0.0;
     for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
         const BlockRecord& r = BlockRecords[k];
-        if (r.mgLevel != 0) continue;
-        for (int i = r.i1; i <= r.i2; ++i)
-            for (int j = r.j1; j <= r.j2; ++j) {
+        if (!GridBlock(r)) continue;
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
                 double d = 0.0;
                 for (int di = 0; di <= 1; ++di)
-                    for (int dj = 0; dj <= 1; ++dj) d += ColumnLevels[i - di][j - dj][1] - NodePlanes[0][i - di][j - dj];
+                    for (int dj = 0; dj <= 1; ++dj)
+                        d += ColumnLevels[i - di][j - dj][1] - StartBed[NodeSlot(i - di, j - dj)];
                 v += 0.25 * m_armap[i][j] * d;
             }
     }
@@ -891,6 +959,7 @@ void EndRun()
 
 void RefuseMorphologyServicesNotInThisBuild()
 {
+    RefuseSedimentSchemesNotInThisBuild();
     if (ModularSolver == 1 && !Tasks.waterSolveModular) RefuseService("F 328 %d", ModularSolver, "WaterSolveModular");
     if (CoupledSolverMode > 0 && !Tasks.solveFlowCoupled)
         RefuseService("F 170 %d", CoupledSolverMode, "SolveFlowCoupled");
@@ -924,6 +993,12 @@ void RefuseMorphologyServicesNotInThisBuild()
     if (MorphologyRegion > NoBlocks)
         FatalExit(1, nullptr, "Error for F 188 in control: block %d does not exist (%d blocks)\n", MorphologyRegion,
                   NoBlocks);
+    if (MovesGridWithTheBed() && LaysFixedSurfaceLevels())
+        FatalExit(1, nullptr,
+                  "Error for F 64 %d with F 255 %d in control: the fixed-level grid algorithms (F 64 0, 30, 1 and "
+                  "31) lay the block levels again at every regeneration, so the grid cannot follow the bed of task "
+                  "S; use a layered algorithm (F 64 2 to 7) for a moving bed\n",
+                  GridAlgorithm, GridUpdateMethod);
     if (Hydrostatic != 2) {
         if (GridUpdateMethod == 0 && !SedimentServices.updateBedGridPoints)
             RefuseService("F 255 %d", 0, "UpdateBedGridPoints");
@@ -966,6 +1041,7 @@ void morphology_tsc()
     LogRelaxationAndGroups();
     SetMissingGroupDischarges();
     SetInitialBed();
+    RecordStartBed();
     RecordBedLayerMassStart();
     WriteStartLog();
     ReleaseLog();
