@@ -1,7 +1,9 @@
 // Diagnostic of the grid topology over the active cells: one line in the shared log boogie per
-// failed test, 36 tests per cell in code order; nothing is changed.
+// failed test, 36 tests per cell in code order; nothing is changed. A surface corner passes when
+// it is the cell's corner point or another point at the same position.
 #include "geometry/topology_check.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/run_state.h"
@@ -39,13 +41,24 @@ void CheckSurfaceCell(int code, int c, const int* side, const int* cellOfSurface
     if (SurfaceEntry(cellOfSurface, CellEntry(side, c)) != c) LogGridError(code, c);
 }
 
+// Points a and b are one corner: the same number, or two points at one position (within 1e-8 m
+// in each coordinate), which the builders leave where columns of different cell counts meet.
+bool SameCorner(int a, int b)
+{
+    if (a == b) return true;
+    if (a < 1 || b < 1 || a > NoPoints || b > NoPoints) return false;
+    constexpr double tolerance = 1e-8;
+    return std::fabs(Px[a] - Px[b]) < tolerance && std::fabs(Py[a] - Py[b]) < tolerance &&
+           std::fabs(Pz[a] - Pz[b]) < tolerance;
+}
+
 // Corners Fpoint1..4 of the surface on one side of c against the cell corners named in `corner`.
 void CheckSurfaceCorners(int firstCode, int c, const int* side, const int* const cellPoint[9], const int corner[4])
 {
     const int s = CellEntry(side, c);
     const int* const surfacePoint[4] = {Fpoint1, Fpoint2, Fpoint3, Fpoint4};
     for (int k = 0; k < 4; ++k)
-        if (SurfaceEntry(surfacePoint[k], s) != cellPoint[corner[k]][c]) LogGridError(firstCode + k, c);
+        if (!SameCorner(SurfaceEntry(surfacePoint[k], s), cellPoint[corner[k]][c])) LogGridError(firstCode + k, c);
 }
 
 }  // namespace
