@@ -195,6 +195,44 @@ void JumpLineNeighbours(const BlockRecord& r, const ColumnCell& c, int nb[7])
     nb[4] = i == r.i1 ? 0 : JoinedNeighbour(i - 1, j, c, CellJumpI[i - 1][j] != 0);
 }
 
+// The built lowest cell of column (i, j) has no height at any of its four corners.
+bool LowestCellFlat(int i, int j)
+{
+    const int c = int(ColumnLevels[i][j][0]);
+    const int* const bottom[4] = {Cpoint1, Cpoint2, Cpoint3, Cpoint4};
+    const int* const top[4] = {Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+    for (int q = 0; q < 4; ++q)
+        if (Pz[top[q][c]] - Pz[bottom[q][c]] > 0.0) return false;
+    return true;
+}
+
+// A column keeps its count of step 3 while the line ends lose their levels, so its lowest cell can
+// lie flat at every corner (capped at the bed, or dry, also through the points it shares). Such
+// cells are left out: the counts drop, the block's cells, surfaces and points are taken back and
+// numbered again. True when a count dropped.
+bool DropFlatLowestCells(const BlockRecord& r)
+{
+    bool dropped = false;
+    for (int j = r.j1; j <= r.j2; ++j)
+        for (int i = r.i1; i <= r.i2; ++i)
+            if (ColumnCellCount[i][j] > 0 && LowestCellFlat(i, j)) {
+                --ColumnCellCount[i][j];
+                dropped = true;
+            }
+    if (!dropped) return false;
+    for (int c = r.firstCell; c <= NoCells; ++c)
+        for (int* a : {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
+            a[c] = 0;
+    for (int f = r.firstSurface; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
+    NoCells = r.firstCell - 1;
+    NoSurfaces = r.firstSurface - 1;
+    NoPoints = r.firstPoint - 1;
+    for (int j = r.j1; j <= r.j2; ++j)
+        for (int i = r.i1; i <= r.i2; ++i) ColumnLevels[i][j][0] = 0.0;
+    NumberColumnCells(r, false, false, true);
+    return true;
+}
+
 void BuildJumpLineBlock(BlockRecord& r)
 {
     SetNodeLevelCounts(r, JumpLineLevelCount);
@@ -215,7 +253,8 @@ void BuildJumpLineBlock(BlockRecord& r)
         for (int j = r.j1; j < r.j2; ++j)
             for (int i = r.i1; i < r.i2; ++i)
                 if (SteepColumn[i][j] == 1) --NodeLevelCount[i][j];
-    BuildBlockCells(r, false, true, JumpLineLevel, JumpLineNeighbours);
+    do BuildBlockCells(r, false, true, JumpLineLevel, JumpLineNeighbours);
+    while (DropFlatLowestCells(r));
 }
 
 }  // namespace
