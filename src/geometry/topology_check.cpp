@@ -29,11 +29,32 @@ void LogGridError(int code, int c)
     std::fclose(f);
 }
 
-// A neighbour link must come back to c, or lead nowhere.
-void CheckMutual(int code, int c, const int* there, const int* back)
+// Both cells of surface s are a and b.
+bool SurfaceJoins(int s, int a, int b)
 {
-    const int v = CellEntry(back, CellEntry(there, c));
-    if (v != c && v != 0) LogGridError(code, c);
+    const int f1 = SurfaceEntry(Fcell1, s), f2 = SurfaceEntry(Fcell2, s);
+    return (f1 == a && f2 == b) || (f1 == b && f2 == a);
+}
+
+// Cell n names c as its neighbour on another side, through a surface of n and the surface
+// `ownSurface` of c that both name the two cells: columns joined where a refined block's ring
+// meets the neighbouring columns face each other on sides of different names.
+bool JoinedOnAnotherSide(int c, int n, int ownSurface)
+{
+    if (n < 1 || n > NoCells || !SurfaceJoins(ownSurface, c, n)) return false;
+    const int* const sides[4] = {Ccells, Ccelle, Ccelln, Ccellw};
+    const int* const surfaces[4] = {Csurfs, Csurfe, Csurfn, Csurfw};
+    for (int h = 0; h < 4; ++h)
+        if (sides[h][n] == c && SurfaceJoins(surfaces[h][n], c, n)) return true;
+    return false;
+}
+
+// A neighbour link must come back to c (on the opposite side, or on another side through two
+// surfaces that name both cells), or lead nowhere.
+void CheckMutual(int code, int c, const int* there, const int* back, const int* surface)
+{
+    const int n = CellEntry(there, c), v = CellEntry(back, n);
+    if (v != c && v != 0 && !JoinedOnAnotherSide(c, n, CellEntry(surface, c))) LogGridError(code, c);
 }
 
 void CheckSurfaceCell(int code, int c, const int* side, const int* cellOfSurface)
@@ -70,12 +91,12 @@ void CheckGridTopology()
     static const int north[4] = {4, 8, 7, 3}, bottom[4] = {1, 2, 3, 4}, top[4] = {5, 6, 7, 8};
     const int first = FirstCell < 1 ? 1 : FirstCell, last = LastCell > NoCells ? NoCells : LastCell;
     for (int c = first; c <= last; ++c) {
-        CheckMutual(1, c, Ccells, Ccelln);
-        CheckMutual(2, c, Ccelln, Ccells);
-        CheckMutual(3, c, Ccellw, Ccelle);
-        CheckMutual(4, c, Ccelle, Ccellw);
-        CheckMutual(5, c, Ccellb, Ccellt);
-        CheckMutual(6, c, Ccellt, Ccellb);
+        CheckMutual(1, c, Ccells, Ccelln, Csurfs);
+        CheckMutual(2, c, Ccelln, Ccells, Csurfn);
+        CheckMutual(3, c, Ccellw, Ccelle, Csurfw);
+        CheckMutual(4, c, Ccelle, Ccellw, Csurfe);
+        CheckMutual(5, c, Ccellb, Ccellt, Csurfb);
+        CheckMutual(6, c, Ccellt, Ccellb, Csurft);
         CheckSurfaceCell(7, c, Csurfe, Fcell1);
         CheckSurfaceCell(8, c, Csurfn, Fcell1);
         CheckSurfaceCell(9, c, Csurft, Fcell1);
