@@ -124,17 +124,15 @@ void WritePointFirstCell(int i, int j, int k, int cell, bool raised)
 
     Csurfb[cell] = NewPointFirstSurface(b, cell, p[1], p[2], p[3], p[4]);
     if (b > 0) Csurft[b] = Csurfb[cell];
-    if (p[1] != p[5] && p[4] != p[8]) {
-        Csurfw[cell] = NewPointFirstSurface(w, cell, p[1], p[4], p[8], p[5]);
-        if (w > 0) Csurfe[w] = Csurfw[cell];
-    }
-    if (p[1] != p[5] && p[2] != p[6]) {
-        Csurfs[cell] = NewPointFirstSurface(s, cell, p[1], p[5], p[6], p[2]);
-        if (s > 0) Csurfn[s] = Csurfs[cell];
-    }
+    // Every side gets its face, also through a collapsed vertical edge (a triangle) or two (no
+    // area): a neighbour is never left without the face between them, and no water is lost there.
+    Csurfw[cell] = NewPointFirstSurface(w, cell, p[1], p[4], p[8], p[5]);
+    if (w > 0) Csurfe[w] = Csurfw[cell];
+    Csurfs[cell] = NewPointFirstSurface(s, cell, p[1], p[5], p[6], p[2]);
+    if (s > 0) Csurfn[s] = Csurfs[cell];
     if (k == NoLevels) Csurft[cell] = NewPointFirstSurface(cell, 0, p[5], p[6], p[7], p[8]);
-    if (e == 0 && p[2] != p[6] && p[3] != p[7]) Csurfe[cell] = NewPointFirstSurface(cell, 0, p[2], p[3], p[7], p[6]);
-    if (n == 0 && p[3] != p[7] && p[4] != p[8]) Csurfn[cell] = NewPointFirstSurface(cell, 0, p[4], p[8], p[7], p[3]);
+    if (e == 0) Csurfe[cell] = NewPointFirstSurface(cell, 0, p[2], p[3], p[7], p[6]);
+    if (n == 0) Csurfn[cell] = NewPointFirstSurface(cell, 0, p[4], p[8], p[7], p[3]);
 }
 
 void WritePointFirstCells(const BlockRecord& r, bool marks)

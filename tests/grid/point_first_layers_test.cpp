@@ -60,8 +60,9 @@ TEST_F(PointFirstLayers, NodeStacksRiseFromTheBed)
 }
 
 // A shallow node line between two deep columns: the cells below the shallow nodes' surface
-// point have collapsed edges there, no face on that side, and keep their neighbour.
-TEST_F(PointFirstLayers, CollapsedEdgesMakeNoFace)
+// point have collapsed edges there, yet keep their neighbour and the face between them (a
+// triangle or no area), which names both cells; the topology check writes no line.
+TEST_F(PointFirstLayers, CollapsedEdgesKeepTheirFace)
 {
     Build(14, 2, 3, 2, 1.0, [](int i, int) { return i == 2 ? 0.1 : 1.0; });
     ASSERT_EQ(1, Unstructure());
@@ -73,10 +74,13 @@ TEST_F(PointFirstLayers, CollapsedEdgesMakeNoFace)
         EXPECT_EQ(west, Ccellw[east]);
         EXPECT_EQ(east, Ccelle[west]);
         const bool open = k == NoLevels;                 // only the top cells span the shallow node
-        EXPECT_EQ(open, Csurfw[east] != 0);
+        ASSERT_NE(0, Csurfw[east]);
         EXPECT_EQ(Csurfw[east], Csurfe[west]);
+        EXPECT_EQ(west, Fcell1[Csurfw[east]]);
+        EXPECT_EQ(east, Fcell2[Csurfw[east]]);
         EXPECT_EQ(Cpoint1[east] == Cpoint5[east], !open);
     }
+    EXPECT_TRUE(TopologyFailures().empty());
 }
 
 // The 10 m wide column with corner depths 0.5 m and 12 m (reference 16 m: mdeep = 8, the shallow
