@@ -90,6 +90,10 @@ TEST_F(RefinedBlock, AppendsTheFineBlockOverTheCoarseColumns)
     EXPECT_EQ(12, NoConnections);
     EXPECT_GT(BlockRecords[2].lastCell, BlockRecords[2].firstCell);
     EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+    // the fine block meets the coarse cells through its joined ring openings alone: no nest link
+    // closes a joined face, and the south ring's open sides face the wall
+    EXPECT_EQ(0, NoNestLinks);
+    EXPECT_GT(NoConnectingSurfaces, 0);
     const int cells = NoCells;
     EXPECT_EQ(1, Unstructure());
     EXPECT_EQ(2, NoBlocks);
