@@ -154,13 +154,20 @@ void WritePointFirstCells(const BlockRecord& r, bool marks)
 void JoinLowestCells(int bottom, int n, int other, int count, int* cellSide, int* cellAcross, int* surfSide,
                      int* surfAcross)
 {
+    // The face that joined the re-linked cell to its old neighbour stays that neighbour's wall: it
+    // no longer names the re-linked cell, whose side is now the other face, so no flux leaves
+    // through a face that only one of its cells counts.
     if (n < count) {
         if (cellSide[bottom] > 0) cellAcross[cellSide[bottom]] = 0;
+        const int old = surfSide[bottom];
         surfSide[bottom] = surfAcross[other];
+        if (old > 0 && old != surfSide[bottom] && Fcell2[old] == bottom) Fcell2[old] = 0;
         if (surfSide[bottom] > 0) Fcell2[surfSide[bottom]] = bottom;
     } else {
         if (cellAcross[other] > 0) cellSide[cellAcross[other]] = 0;
+        const int old = surfAcross[other];
         surfAcross[other] = surfSide[bottom];
+        if (old > 0 && old != surfAcross[other] && Fcell1[old] == other) Fcell1[old] = 0;
         if (surfAcross[other] > 0) Fcell1[surfAcross[other]] = other;
     }
     cellSide[bottom] = other;
