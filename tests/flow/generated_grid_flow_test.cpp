@@ -1,10 +1,13 @@
 // Task W's driver on grids that the generator builds from the example channel's blocks: the
 // point-first grids (F 64 14 and 15) over a bed sloping across the channel, whose columns have
-// collapsed edges where their corners count different points, and a refined block (F 130). Each
+// collapsed edges where their corners count different points, and a refined block (F 130) over
+// the same bed. Each
 // converges without a continuity error and carries the inflow through every cross-section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <omp.h>
 #include <regex>
 #include <sstream>
@@ -92,8 +95,10 @@ protected:
         EXPECT_TRUE(Contains(Log(), "Solution converged\n")) << Log().substr(Log().size() - 300);
         EXPECT_FALSE(Contains(Log(), "Error in continuity"));
         for (double x = 5.0; x < Length - 4.0; x += 1.25) EXPECT_NEAR(Inflow, DischargeAt(x), 0.01 * Inflow) << "x = " << x;
+        std::string name = extra;
+        std::replace(name.begin(), name.end(), '\n', ',');
         RecordProperty("iterations", Iter);
-        std::printf("%s: %d iterations\n", extra.c_str(), Iter);
+        std::printf("%s: %d iterations\n", name.c_str(), Iter);
     }
 
     const int threads_;
@@ -110,8 +115,12 @@ TEST_F(GeneratedGridFlow, PointFirstGridsOverACrossSlopedBed)
 }
 
 // The coarse columns 5..7 x 3..4 refined three times; the fine block's ring openings are joined to
-// the coarse cells around it, and its south ring faces the channel's side wall.
+// the coarse cells around it, and its south ring faces the channel's side wall. With the default
+// algorithm and with the uneven columns of F 64 8, whose joins pair the lowest cells.
 TEST_F(GeneratedGridFlow, RefinedBlock)
 {
-    ExpectInflowCarried("G 1 22 20 6 1\nF 130 5 7 3 4", false);
+    for (const char* algorithm : {"", "\nF 64 8"}) {
+        SCOPED_TRACE(algorithm);
+        ExpectInflowCarried(std::string("G 1 22 20 6 1\nF 130 5 7 3 4") + algorithm, true);
+    }
 }
