@@ -55,10 +55,8 @@ protected:
 }  // namespace
 
 // The F 64 values of every family and variant; the point-first grids refuse the refined block.
-// Family 15 lays the lowest cell of a column from the bed point and the cells above it from the
-// second point, so at one level two columns of different cell counts can put a shared corner at
-// different points; family 9 does so at a few jump-line corners of the refined block. Their faces
-// still name both cells.
+// Family 9 lays a few jump-line corners of the refined block at different levels in two columns
+// (its corner rule depends on the column); those faces still name both cells.
 TEST_F(GridCombinations, EveryAlgorithmBuildsEveryBedAndBlock)
 {
     for (const int algorithm : {0, 30, 1, 31, 2, 32, 3, 4, 33, 5, 35, 6, 36, 7, 37, 8, 9, 10, 11, 12, 13, 14, 15, 38, 100,
@@ -67,7 +65,7 @@ TEST_F(GridCombinations, EveryAlgorithmBuildsEveryBedAndBlock)
             for (const Extra extra : {Extra::None, Extra::Refined, Extra::ShallowWater}) {
                 SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bed " << int(bed) << ", block " << int(extra));
                 Fresh();
-                const bool cornersApart = algorithm == 15 || (algorithm == 9 && extra == Extra::Refined);
+                const bool cornersApart = algorithm == 9 && extra == Extra::Refined;
                 const std::string failure = Build(algorithm, bed, extra, cornersApart);
                 if (extra == Extra::Refined && (algorithm == 14 || algorithm == 15)) {
                     EXPECT_EQ("Unstructure ended with 1", failure);
