@@ -24,9 +24,7 @@ protected:
     // A 12 x 6 block of 1 m columns on 18 x 22 grid lines of 9 levels, the surface near 0 m; the
     // sloping bed falls along the channel with an uneven wave, the dry bank rises across it above
     // the surface (nodes j = 1 and 2 dry). Empty when the grid passes, else what failed.
-    // `cornersApart`: surface corners at other positions than the cell's corners (codes 13 to 36)
-    // are not counted, for the grids whose neighbouring columns lay a shared node's levels apart.
-    std::string Build(int algorithm, Bed bed, Extra extra, bool cornersApart)
+    std::string Build(int algorithm, Bed bed, Extra extra)
     {
         std::string control = "G 1 18 22 9 1\nF 64 " + std::to_string(algorithm) + "\n";
         if (extra == Extra::Refined) control += "F 130 5 7 3 4\n";
@@ -45,8 +43,7 @@ protected:
         if (const auto code = ExitCodeOf([] { Unstructure(); })) return "Unstructure ended with " + std::to_string(*code);
         std::string failure;
         for (const auto& [code, cells] : TopologyFailures())
-            if (code <= 12 || !cornersApart)
-                failure += "topology code " + std::to_string(code) + " in " + std::to_string(cells.size()) + " cells; ";
+            failure += "topology code " + std::to_string(code) + " in " + std::to_string(cells.size()) + " cells; ";
         if (ExitCodeOf([] { metric(); })) failure += "metric refused the grid";
         return failure;
     }
@@ -55,8 +52,6 @@ protected:
 }  // namespace
 
 // The F 64 values of every family and variant; the point-first grids refuse the refined block.
-// Family 9 lays a few jump-line corners of the refined block at different levels in two columns
-// (its corner rule depends on the column); those faces still name both cells.
 TEST_F(GridCombinations, EveryAlgorithmBuildsEveryBedAndBlock)
 {
     for (const int algorithm : {0, 30, 1, 31, 2, 32, 3, 4, 33, 5, 35, 6, 36, 7, 37, 8, 9, 10, 11, 12, 13, 14, 15, 38, 100,
@@ -65,8 +60,7 @@ TEST_F(GridCombinations, EveryAlgorithmBuildsEveryBedAndBlock)
             for (const Extra extra : {Extra::None, Extra::Refined, Extra::ShallowWater}) {
                 SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bed " << int(bed) << ", block " << int(extra));
                 Fresh();
-                const bool cornersApart = algorithm == 9 && extra == Extra::Refined;
-                const std::string failure = Build(algorithm, bed, extra, cornersApart);
+                const std::string failure = Build(algorithm, bed, extra);
                 if (extra == Extra::Refined && (algorithm == 14 || algorithm == 15)) {
                     EXPECT_EQ("Unstructure ended with 1", failure);
                     EXPECT_TRUE(Contains(Log(), "Error for F 130: a refined block cannot be built by the grid algorithm "
