@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "common/settings.h"
@@ -19,7 +16,7 @@ namespace {
 enum class Bed { Flat, Sloping, DryBank };
 enum class Extra { None, Refined, ShallowWater };
 
-class GridCombinations : public LayerAlgorithms {
+class GridCombinations : public LayerAlgorithms, public testing::WithParamInterface<int> {
 protected:
     // A 12 x 6 block of 1 m columns on 18 x 22 grid lines of 9 levels, the surface near 0 m; the
     // sloping bed falls along the channel with an uneven wave, the dry bank rises across it above
@@ -51,22 +48,27 @@ protected:
 
 }  // namespace
 
-// The F 64 values of every family and variant; the point-first grids refuse the refined block.
-TEST_F(GridCombinations, EveryAlgorithmBuildsEveryBedAndBlock)
+// Each bed with each block; the point-first grids refuse the refined block.
+TEST_P(GridCombinations, BuildsEveryBedAndBlock)
 {
-    for (const int algorithm : {0, 30, 1, 31, 2, 32, 3, 4, 33, 5, 35, 6, 36, 7, 37, 8, 9, 10, 11, 12, 13, 14, 15, 38, 100,
-                                250, 500})
-        for (const Bed bed : {Bed::Flat, Bed::Sloping, Bed::DryBank})
-            for (const Extra extra : {Extra::None, Extra::Refined, Extra::ShallowWater}) {
-                SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bed " << int(bed) << ", block " << int(extra));
-                Fresh();
-                const std::string failure = Build(algorithm, bed, extra);
-                if (extra == Extra::Refined && (algorithm == 14 || algorithm == 15)) {
-                    EXPECT_EQ("Unstructure ended with 1", failure);
-                    EXPECT_TRUE(Contains(Log(), "Error for F 130: a refined block cannot be built by the grid algorithm "
-                                                "of F 64 = " + std::to_string(algorithm)));
-                    continue;
-                }
-                EXPECT_EQ("", failure) << Log().substr(Log().rfind('\n', Log().size() - 2));
+    const int algorithm = GetParam();
+    for (const Bed bed : {Bed::Flat, Bed::Sloping, Bed::DryBank})
+        for (const Extra extra : {Extra::None, Extra::Refined, Extra::ShallowWater}) {
+            SCOPED_TRACE(testing::Message() << "bed " << int(bed) << ", block " << int(extra));
+            Fresh();
+            const std::string failure = Build(algorithm, bed, extra);
+            if (extra == Extra::Refined && (algorithm == 14 || algorithm == 15)) {
+                EXPECT_EQ("Unstructure ended with 1", failure);
+                EXPECT_TRUE(Contains(Log(), "Error for F 130: a refined block cannot be built by the grid algorithm "
+                                            "of F 64 = " + std::to_string(algorithm)));
+                continue;
             }
+            EXPECT_EQ("", failure) << Log().substr(Log().rfind('\n', Log().size() - 2));
+        }
 }
+
+// The F 64 values of every family and variant that the README lists.
+INSTANTIATE_TEST_SUITE_P(F64, GridCombinations,
+                         testing::Values(0, 30, 1, 31, 2, 32, 3, 4, 33, 5, 35, 6, 36, 7, 37, 8, 9, 10, 11, 12, 13, 14,
+                                         15, 38, 100, 250, 500),
+                         [](const testing::TestParamInfo<int>& info) { return "Algorithm" + std::to_string(info.param); });
