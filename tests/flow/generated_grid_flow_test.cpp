@@ -106,21 +106,26 @@ protected:
 
 }  // namespace
 
+// The multigrid correction of p' on the water columns and their 2 x 2 groups.
+const std::string FastSolver = "\nF 168 2\nK 5 0 0 0 10 0 0";
+
 TEST_F(GeneratedGridFlow, PointFirstGridsOverACrossSlopedBed)
 {
     for (const char* algorithm : {"F 64 14", "F 64 15"}) {
         SCOPED_TRACE(algorithm);
-        ExpectInflowCarried(algorithm, true);
+        ExpectInflowCarried(algorithm + FastSolver, true);
     }
 }
 
 // The coarse columns 5..7 x 3..4 refined three times; the fine block's ring openings are joined to
 // the coarse cells around it, and its south ring faces the channel's side wall. With the default
-// algorithm and with the uneven columns of F 64 8, whose joins pair the lowest cells.
+// algorithm and with the uneven columns of F 64 8, whose joins pair the lowest cells; the
+// multigrid correction on the water columns alone (F 168 1), since its 2 x 2 groups diverge
+// beside the fine block's ring.
 TEST_F(GeneratedGridFlow, RefinedBlock)
 {
     for (const char* algorithm : {"", "\nF 64 8"}) {
         SCOPED_TRACE(algorithm);
-        ExpectInflowCarried(std::string("G 1 22 20 6 1\nF 130 5 7 3 4") + algorithm, true);
+        ExpectInflowCarried(std::string("G 1 22 20 6 1\nF 130 5 7 3 4\nF 168 1\nK 5 0 0 0 10 0 0") + algorithm, true);
     }
 }
