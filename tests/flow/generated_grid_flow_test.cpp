@@ -94,11 +94,16 @@ protected:
         EXPECT_EQ(0, Run(extra, sloped));
         EXPECT_TRUE(Contains(Log(), "Solution converged\n")) << Log().substr(Log().size() - 300);
         EXPECT_FALSE(Contains(Log(), "Error in continuity"));
-        for (double x = 5.0; x < Length - 4.0; x += 1.25) EXPECT_NEAR(Inflow, DischargeAt(x), 0.01 * Inflow) << "x = " << x;
+        double worst = 0.0;
+        for (double x = 5.0; x < Length - 4.0; x += 1.25) {
+            const double q = DischargeAt(x);
+            EXPECT_NEAR(Inflow, q, 0.01 * Inflow) << "x = " << x;
+            worst = std::max(worst, std::fabs(q - Inflow) / Inflow);
+        }
         std::string name = extra;
         std::replace(name.begin(), name.end(), '\n', ',');
         RecordProperty("iterations", Iter);
-        std::printf("%s: %d iterations\n", name.c_str(), Iter);
+        std::printf("%s: %d iterations, cross-sections within %.4f %% of the inflow\n", name.c_str(), Iter, 100.0 * worst);
     }
 
     const int threads_;
