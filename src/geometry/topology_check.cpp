@@ -1,7 +1,9 @@
 // Diagnostic of the grid topology over the active cells: one line in the shared log boogie per
-// failed test, 36 tests per cell in code order; nothing is changed.
+// failed test, 36 tests per cell in code order; nothing is changed. A surface corner passes when
+// it is the cell's corner point or another point at the same position.
 #include "geometry/topology_check.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/run_state.h"
@@ -27,16 +29,48 @@ void LogGridError(int code, int c)
     std::fclose(f);
 }
 
-// A neighbour link must come back to c, or lead nowhere.
-void CheckMutual(int code, int c, const int* there, const int* back)
+// Both cells of surface s are a and b.
+bool SurfaceJoins(int s, int a, int b)
 {
-    const int v = CellEntry(back, CellEntry(there, c));
-    if (v != c && v != 0) LogGridError(code, c);
+    const int f1 = SurfaceEntry(Fcell1, s), f2 = SurfaceEntry(Fcell2, s);
+    return (f1 == a && f2 == b) || (f1 == b && f2 == a);
+}
+
+// Cell n names c as its neighbour on another side, through a surface of n and the surface
+// `ownSurface` of c that both name the two cells: columns joined where a refined block's ring
+// meets the neighbouring columns face each other on sides of different names.
+bool JoinedOnAnotherSide(int c, int n, int ownSurface)
+{
+    if (n < 1 || n > NoCells || !SurfaceJoins(ownSurface, c, n)) return false;
+    const int* const sides[4] = {Ccells, Ccelle, Ccelln, Ccellw};
+    const int* const surfaces[4] = {Csurfs, Csurfe, Csurfn, Csurfw};
+    for (int h = 0; h < 4; ++h)
+        if (sides[h][n] == c && SurfaceJoins(surfaces[h][n], c, n)) return true;
+    return false;
+}
+
+// A neighbour link must come back to c (on the opposite side, or on another side through two
+// surfaces that name both cells), or lead nowhere.
+void CheckMutual(int code, int c, const int* there, const int* back, const int* surface)
+{
+    const int n = CellEntry(there, c), v = CellEntry(back, n);
+    if (v != c && v != 0 && !JoinedOnAnotherSide(c, n, CellEntry(surface, c))) LogGridError(code, c);
 }
 
 void CheckSurfaceCell(int code, int c, const int* side, const int* cellOfSurface)
 {
     if (SurfaceEntry(cellOfSurface, CellEntry(side, c)) != c) LogGridError(code, c);
+}
+
+// Points a and b are one corner: the same number, or two points at one position (within 1e-8 m
+// in each coordinate), which the builders leave where columns of different cell counts meet.
+bool SameCorner(int a, int b)
+{
+    if (a == b) return true;
+    if (a < 1 || b < 1 || a > NoPoints || b > NoPoints) return false;
+    constexpr double tolerance = 1e-8;
+    return std::fabs(Px[a] - Px[b]) < tolerance && std::fabs(Py[a] - Py[b]) < tolerance &&
+           std::fabs(Pz[a] - Pz[b]) < tolerance;
 }
 
 // Corners Fpoint1..4 of the surface on one side of c against the cell corners named in `corner`.
@@ -45,7 +79,7 @@ void CheckSurfaceCorners(int firstCode, int c, const int* side, const int* const
     const int s = CellEntry(side, c);
     const int* const surfacePoint[4] = {Fpoint1, Fpoint2, Fpoint3, Fpoint4};
     for (int k = 0; k < 4; ++k)
-        if (SurfaceEntry(surfacePoint[k], s) != cellPoint[corner[k]][c]) LogGridError(firstCode + k, c);
+        if (!SameCorner(SurfaceEntry(surfacePoint[k], s), cellPoint[corner[k]][c])) LogGridError(firstCode + k, c);
 }
 
 }  // namespace
@@ -57,12 +91,12 @@ void CheckGridTopology()
     static const int north[4] = {4, 8, 7, 3}, bottom[4] = {1, 2, 3, 4}, top[4] = {5, 6, 7, 8};
     const int first = FirstCell < 1 ? 1 : FirstCell, last = LastCell > NoCells ? NoCells : LastCell;
     for (int c = first; c <= last; ++c) {
-        CheckMutual(1, c, Ccells, Ccelln);
-        CheckMutual(2, c, Ccelln, Ccells);
-        CheckMutual(3, c, Ccellw, Ccelle);
-        CheckMutual(4, c, Ccelle, Ccellw);
-        CheckMutual(5, c, Ccellb, Ccellt);
-        CheckMutual(6, c, Ccellt, Ccellb);
+        CheckMutual(1, c, Ccells, Ccelln, Csurfs);
+        CheckMutual(2, c, Ccelln, Ccells, Csurfn);
+        CheckMutual(3, c, Ccellw, Ccelle, Csurfw);
+        CheckMutual(4, c, Ccelle, Ccellw, Csurfe);
+        CheckMutual(5, c, Ccellb, Ccellt, Csurfb);
+        CheckMutual(6, c, Ccellt, Ccellb, Csurft);
         CheckSurfaceCell(7, c, Csurfe, Fcell1);
         CheckSurfaceCell(8, c, Csurfn, Fcell1);
         CheckSurfaceCell(9, c, Csurft, Fcell1);

@@ -341,6 +341,36 @@ void AddHydrostaticColumnBlock()
     CloseBlock(nr);
 }
 
+namespace {
+
+// Least depth of the shallow-water task's cells, m; the top corners of a column dry at all four
+// corners lie this far above their bottom corners.
+constexpr double ShallowWaterDepthFloor = 0.1;
+
+// Bottom of a shallow-water corner: the lower of bed and surface, so a dry node has no depth.
+double ShallowWaterBottom(int ni, int nj) { return std::min(ColumnLevels[ni][nj][1], ColumnLevels[ni][nj][NoLevels]); }
+
+bool DryNode(int ni, int nj) { return !(ColumnLevels[ni][nj][NoLevels] - ShallowWaterBottom(ni, nj) > 0.0); }
+
+// Column (i, j) of block 1 is dry at all four corners.
+bool DryColumn(const BlockRecord& b1, int i, int j)
+{
+    if (i < b1.i1 || i > b1.i2 || j < b1.j1 || j > b1.j2) return false;
+    return DryNode(i - 1, j - 1) && DryNode(i, j - 1) && DryNode(i, j) && DryNode(i - 1, j);
+}
+
+// Top of a shallow-water corner: the surface, raised to the depth floor at a node of a column dry
+// at all four corners (the four columns around the node decide, so that shared points agree).
+double ShallowWaterTop(const BlockRecord& b1, int ni, int nj)
+{
+    const double bottom = ShallowWaterBottom(ni, nj), surface = ColumnLevels[ni][nj][NoLevels];
+    const bool raised = DryColumn(b1, ni, nj) || DryColumn(b1, ni + 1, nj) || DryColumn(b1, ni, nj + 1) ||
+                        DryColumn(b1, ni + 1, nj + 1);
+    return raised ? std::max(surface, bottom + ShallowWaterDepthFloor) : surface;
+}
+
+}  // namespace
+
 void AddShallowWaterBlock()
 {
     DropOldColumnBlock();
@@ -365,8 +395,8 @@ void AddShallowWaterBlock()
                 const int ni = i + (q == 2 || q == 3 ? 0 : -1), nj = j + (q >= 3 ? 0 : -1);
                 t.x[q] = t.x[q + 4] = GridX[ni][nj];
                 t.y[q] = t.y[q + 4] = GridY[ni][nj];
-                t.z[q] = ColumnLevels[ni][nj][1];
-                t.z[q + 4] = ColumnLevels[ni][nj][NoLevels];
+                t.z[q] = ShallowWaterBottom(ni, nj);
+                t.z[q + 4] = ShallowWaterTop(b1, ni, nj);
             }
             AddColumnCell(nr, i, j);
         }

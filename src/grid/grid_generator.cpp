@@ -227,6 +227,7 @@ int Unstructure()
 {
     AppendToLog("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
     RefuseStepsNotInThisBuild();
+    RefuseRefinedBlockForAlgorithm();
     if (!GridX || !GridY || !ColumnLevels || !NodePlanes || !m_armap || !BlockedColumn || !PrevBottomCellMap)
         FatalExit(1, " Error in grid generation", "Error: grid generation without the structured grid arrays\n");
     DropAppendedColumnBlocks();

@@ -26,6 +26,14 @@ int JumpLineLevelCount(double d)
 }
 
 int Cells(int i, int j) { return ColumnCellCount[i][j]; }
+
+// Cell count of column (ib, jb) less that of (ia, ja); 0 beside a column a refined block blocks,
+// which is no column of the grid, so that no jump line runs along a refined block's ring.
+int CountStep(int ia, int ja, int ib, int jb)
+{
+    if (BlockedColumn[ia][ja] == 1 || BlockedColumn[ib][jb] == 1) return 0;
+    return Cells(ib, jb) - Cells(ia, ja);
+}
 double Bed(int i, int j) { return ColumnLevels[i][j][1]; }
 
 // Bed slope across the edge, from the west pair (w1, w2) of nodes to the east pair (e1, e2).
@@ -48,12 +56,12 @@ void RecordJumpEdges(const BlockRecord& r)
 {
     for (int j = r.j1; j <= r.j2; ++j)
         for (int i = r.i1; i < r.i2; ++i)
-            CellJumpI[i][j] = RecordedJump(Cells(i + 1, j) - Cells(i, j),
+            CellJumpI[i][j] = RecordedJump(CountStep(i, j, i + 1, j),
                                            SlopeAcross(i + 1, j, i + 1, j - 1, i - 1, j, i - 1, j - 1));
     if (r.j1 >= r.j2) return;
     for (int j = r.j1; j < r.j2; ++j)
         for (int i = r.i1; i <= r.i2; ++i)
-            CellJumpJ[i][j] = RecordedJump(Cells(i, j + 1) - Cells(i, j),
+            CellJumpJ[i][j] = RecordedJump(CountStep(i, j, i, j + 1),
                                            SlopeAcross(i, j + 1, i - 1, j + 1, i, j - 1, i - 1, j - 1));
 }
 
@@ -117,10 +125,10 @@ void CleanLineEnds(const BlockRecord& r)
                 CellJumpI[i][j] = 0;
                 continue;
             }
-            if (CellJumpI[i][j] != 0) ContinueLine(CellJumpI[i][j + 1], Cells(i + 1, j + 1) - Cells(i, j + 1));
-            if (CellJumpI[i][j + 1] != 0) ContinueLine(CellJumpI[i][j], Cells(i + 1, j) - Cells(i, j));
-            if (CellJumpJ[i][j] != 0) ContinueLine(CellJumpJ[i + 1][j], Cells(i + 1, j + 1) - Cells(i + 1, j));
-            if (CellJumpJ[i + 1][j] != 0) ContinueLine(CellJumpJ[i][j], Cells(i, j + 1) - Cells(i, j));
+            if (CellJumpI[i][j] != 0) ContinueLine(CellJumpI[i][j + 1], CountStep(i, j + 1, i + 1, j + 1));
+            if (CellJumpI[i][j + 1] != 0) ContinueLine(CellJumpI[i][j], CountStep(i, j, i + 1, j));
+            if (CellJumpJ[i][j] != 0) ContinueLine(CellJumpJ[i + 1][j], CountStep(i + 1, j, i + 1, j + 1));
+            if (CellJumpJ[i + 1][j] != 0) ContinueLine(CellJumpJ[i][j], CountStep(i, j, i, j + 1));
         }
 }
 
@@ -129,7 +137,7 @@ void FillLineGaps(const BlockRecord& r)
 {
     for (int j = r.j1; j <= r.j2; ++j)
         for (int i = r.i1; i < r.i2; ++i) {
-            const int dc = Cells(i + 1, j) - Cells(i, j);
+            const int dc = CountStep(i, j, i + 1, j);
             if (dc == 0 || CellJumpI[i][j] != 0) continue;
             if ((CellJumpJ[i][j] > 1 && CellJumpJ[i + 1][j] > 1) || (CellJumpJ[i][j - 1] < -1 && CellJumpJ[i + 1][j - 1] < -1))
                 CellJumpI[i][j] = dc;
@@ -137,7 +145,7 @@ void FillLineGaps(const BlockRecord& r)
     if (r.j1 >= r.j2) return;
     for (int j = r.j1; j < r.j2; ++j)
         for (int i = r.i1; i <= r.i2; ++i) {
-            const int dc = Cells(i, j + 1) - Cells(i, j);
+            const int dc = CountStep(i, j, i, j + 1);
             if (dc == 0 || CellJumpJ[i][j] != 0) continue;
             if ((CellJumpI[i][j] > 1 && CellJumpI[i][j + 1] > 1) || (CellJumpI[i - 1][j] < -1 && CellJumpI[i - 1][j + 1] < -1))
                 CellJumpJ[i][j] = dc;
@@ -195,6 +203,44 @@ void JumpLineNeighbours(const BlockRecord& r, const ColumnCell& c, int nb[7])
     nb[4] = i == r.i1 ? 0 : JoinedNeighbour(i - 1, j, c, CellJumpI[i - 1][j] != 0);
 }
 
+// The built lowest cell of column (i, j) has no height at any of its four corners.
+bool LowestCellFlat(int i, int j)
+{
+    const int c = int(ColumnLevels[i][j][0]);
+    const int* const bottom[4] = {Cpoint1, Cpoint2, Cpoint3, Cpoint4};
+    const int* const top[4] = {Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+    for (int q = 0; q < 4; ++q)
+        if (Pz[top[q][c]] - Pz[bottom[q][c]] > 0.0) return false;
+    return true;
+}
+
+// A column keeps its count of step 3 while the line ends lose their levels, so its lowest cell can
+// lie flat at every corner (capped at the bed, or dry, also through the points it shares). Such
+// cells are left out: the counts drop, the block's cells, surfaces and points are taken back and
+// numbered again. True when a count dropped.
+bool DropFlatLowestCells(const BlockRecord& r)
+{
+    bool dropped = false;
+    for (int j = r.j1; j <= r.j2; ++j)
+        for (int i = r.i1; i <= r.i2; ++i)
+            if (ColumnCellCount[i][j] > 0 && LowestCellFlat(i, j)) {
+                --ColumnCellCount[i][j];
+                dropped = true;
+            }
+    if (!dropped) return false;
+    for (int c = r.firstCell; c <= NoCells; ++c)
+        for (int* a : {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
+            a[c] = 0;
+    for (int f = r.firstSurface; f <= NoSurfaces; ++f) Fcell1[f] = Fcell2[f] = 0;
+    NoCells = r.firstCell - 1;
+    NoSurfaces = r.firstSurface - 1;
+    NoPoints = r.firstPoint - 1;
+    for (int j = r.j1; j <= r.j2; ++j)
+        for (int i = r.i1; i <= r.i2; ++i) ColumnLevels[i][j][0] = 0.0;
+    NumberColumnCells(r, false, false, true);
+    return true;
+}
+
 void BuildJumpLineBlock(BlockRecord& r)
 {
     SetNodeLevelCounts(r, JumpLineLevelCount);
@@ -215,7 +261,8 @@ void BuildJumpLineBlock(BlockRecord& r)
         for (int j = r.j1; j < r.j2; ++j)
             for (int i = r.i1; i < r.i2; ++i)
                 if (SteepColumn[i][j] == 1) --NodeLevelCount[i][j];
-    BuildBlockCells(r, false, true, JumpLineLevel, JumpLineNeighbours);
+    do BuildBlockCells(r, false, true, JumpLineLevel, JumpLineNeighbours);
+    while (DropFlatLowestCells(r));
 }
 
 }  // namespace

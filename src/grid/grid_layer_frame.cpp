@@ -69,6 +69,7 @@ void NumberColumnCells(const BlockRecord& r, bool fromBed, bool flatLevels, bool
             int* const slots = CellIndexMap[i][j];
             if (clear) std::fill(slots + 1, slots + NoLevels + 1, 0);
             if (flatLevels && r.layered != 1) ColumnCellCount[i][j] = r.levels;
+            if (BlockedColumn[i][j] == 1) ColumnCellCount[i][j] = 0;
             const int c = ColumnCellCount[i][j];
             if (c <= 0) continue;
             ColumnLevels[i][j][0] = NoCells + 1;

@@ -76,7 +76,8 @@ void SetFlatNodeLevels(const BlockRecord& r);
 // Numbers the cells of the block's columns, j outer and i inner, each from its lowest cell up:
 // levels NoLevels - c + 1..NoLevels (top-aligned) or 1..c (from the bed). A column with cells gets
 // the number of its lowest cell in slot 0 of ColumnLevels. A flat block's columns get `levels`
-// cells when `flatLevels` is set; `clear` empties their CellIndexMap first.
+// cells when `flatLevels` is set; `clear` empties their CellIndexMap first. A column that a refined
+// block covers or rings (BlockedColumn 1) gets no cells.
 void NumberColumnCells(const BlockRecord& r, bool fromBed, bool flatLevels, bool clear);
 
 // Lowest grid level of a column of c cells.

@@ -124,17 +124,15 @@ void WritePointFirstCell(int i, int j, int k, int cell, bool raised)
 
     Csurfb[cell] = NewPointFirstSurface(b, cell, p[1], p[2], p[3], p[4]);
     if (b > 0) Csurft[b] = Csurfb[cell];
-    if (p[1] != p[5] && p[4] != p[8]) {
-        Csurfw[cell] = NewPointFirstSurface(w, cell, p[1], p[4], p[8], p[5]);
-        if (w > 0) Csurfe[w] = Csurfw[cell];
-    }
-    if (p[1] != p[5] && p[2] != p[6]) {
-        Csurfs[cell] = NewPointFirstSurface(s, cell, p[1], p[5], p[6], p[2]);
-        if (s > 0) Csurfn[s] = Csurfs[cell];
-    }
+    // Every side gets its face, also through a collapsed vertical edge (a triangle) or two (no
+    // area): a neighbour is never left without the face between them, and no water is lost there.
+    Csurfw[cell] = NewPointFirstSurface(w, cell, p[1], p[4], p[8], p[5]);
+    if (w > 0) Csurfe[w] = Csurfw[cell];
+    Csurfs[cell] = NewPointFirstSurface(s, cell, p[1], p[5], p[6], p[2]);
+    if (s > 0) Csurfn[s] = Csurfs[cell];
     if (k == NoLevels) Csurft[cell] = NewPointFirstSurface(cell, 0, p[5], p[6], p[7], p[8]);
-    if (e == 0 && p[2] != p[6] && p[3] != p[7]) Csurfe[cell] = NewPointFirstSurface(cell, 0, p[2], p[3], p[7], p[6]);
-    if (n == 0 && p[3] != p[7] && p[4] != p[8]) Csurfn[cell] = NewPointFirstSurface(cell, 0, p[4], p[8], p[7], p[3]);
+    if (e == 0) Csurfe[cell] = NewPointFirstSurface(cell, 0, p[2], p[3], p[7], p[6]);
+    if (n == 0) Csurfn[cell] = NewPointFirstSurface(cell, 0, p[4], p[8], p[7], p[3]);
 }
 
 void WritePointFirstCells(const BlockRecord& r, bool marks)
@@ -149,20 +147,48 @@ void WritePointFirstCells(const BlockRecord& r, bool marks)
             }
 }
 
+// The corner points of a cell's side, in the order of that side's Fpoint1..4.
+struct SideCorners {
+    const int* corner[4];
+};
+
+// Surface s takes the corner points of side `side` of cell c.
+void TakeSideCorners(int s, int c, const SideCorners& side)
+{
+    int* const fp[4] = {Fpoint1, Fpoint2, Fpoint3, Fpoint4};
+    for (int q = 0; q < 4; ++q) fp[q][s] = side.corner[q][c];
+}
+
 // Joins the lowest cell `bottom` of a column of n cells with the lowest cell `other` of the
 // unreduced neighbour of `count` cells across its west (south) side; the shorter column takes
 // the taller one's face. `side` / `across` are the cell's west (south) and the neighbour's east
-// (north) arrays of cells and surfaces.
+// (north) arrays of cells and surfaces; `facingUp` / `facingDown` the corners of a cell's east
+// (north) and west (south) side.
 void JoinLowestCells(int bottom, int n, int other, int count, int* cellSide, int* cellAcross, int* surfSide,
-                     int* surfAcross)
+                     int* surfAcross, const SideCorners& facingUp, const SideCorners& facingDown)
 {
+    // The face that joined the re-linked cell to its old neighbour stays that neighbour's wall:
+    // it no longer names the re-linked cell, whose side is now the other face (so no flux leaves
+    // through a face that only one of its cells counts), and takes the neighbour's own corners.
     if (n < count) {
-        if (cellSide[bottom] > 0) cellAcross[cellSide[bottom]] = 0;
+        const int before = cellSide[bottom];
+        if (before > 0) cellAcross[before] = 0;
+        const int old = surfSide[bottom];
         surfSide[bottom] = surfAcross[other];
+        if (old > 0 && old != surfSide[bottom] && Fcell2[old] == bottom) {
+            Fcell2[old] = 0;
+            if (Fcell1[old] > 0) TakeSideCorners(old, Fcell1[old], facingUp);
+        }
         if (surfSide[bottom] > 0) Fcell2[surfSide[bottom]] = bottom;
     } else {
-        if (cellAcross[other] > 0) cellSide[cellAcross[other]] = 0;
+        const int before = cellAcross[other];
+        if (before > 0) cellSide[before] = 0;
+        const int old = surfAcross[other];
         surfAcross[other] = surfSide[bottom];
+        if (old > 0 && old != surfAcross[other] && Fcell1[old] == other) {
+            Fcell1[old] = 0;
+            if (Fcell2[old] > 0) TakeSideCorners(old, Fcell2[old], facingDown);
+        }
         if (surfAcross[other] > 0) Fcell1[surfAcross[other]] = other;
     }
     cellSide[bottom] = other;
@@ -171,6 +197,8 @@ void JoinLowestCells(int bottom, int n, int other, int count, int* cellSide, int
 
 void ReconnectLowestCells(const BlockRecord& r)
 {
+    const SideCorners east{{Cpoint2, Cpoint3, Cpoint7, Cpoint6}}, west{{Cpoint1, Cpoint4, Cpoint8, Cpoint5}};
+    const SideCorners north{{Cpoint4, Cpoint8, Cpoint7, Cpoint3}}, south{{Cpoint1, Cpoint5, Cpoint6, Cpoint2}};
     for (int j = r.j1; j <= r.j2; ++j)
         for (int i = r.i1; i <= r.i2; ++i) {
             const int n = ColumnCellCount[i][j];
@@ -178,9 +206,9 @@ void ReconnectLowestCells(const BlockRecord& r)
             const int bottom = int(ColumnLevels[i][j][0]);
             const int nw = ColumnCellCount[i - 1][j], ns = ColumnCellCount[i][j - 1];
             if (nw > 0 && nw != n && SteepColumn[i - 1][j] == 0)
-                JoinLowestCells(bottom, n, int(ColumnLevels[i - 1][j][0]), nw, Ccellw, Ccelle, Csurfw, Csurfe);
+                JoinLowestCells(bottom, n, int(ColumnLevels[i - 1][j][0]), nw, Ccellw, Ccelle, Csurfw, Csurfe, east, west);
             if (ns > 0 && ns != n && SteepColumn[i][j - 1] == 0)
-                JoinLowestCells(bottom, n, int(ColumnLevels[i][j - 1][0]), ns, Ccells, Ccelln, Csurfs, Csurfn);
+                JoinLowestCells(bottom, n, int(ColumnLevels[i][j - 1][0]), ns, Ccells, Ccelln, Csurfs, Csurfn, north, south);
         }
 }
 

@@ -18,6 +18,7 @@
 #include "grid/grid_generator.h"
 #include "grid/shoreline_fitting.h"
 #include "grid/grid_work_maps.h"
+#include "grid/refined_block.h"
 
 namespace {
 
@@ -80,6 +81,26 @@ void CollectNestLinks()
                     if (Ccellt[c] == 0 && TopConnections == 1) AddNestLink(c, Csurft[c], b);
                 }
     }
+}
+
+// A nest link whose surface a block join has given a cell on both sides is an inner face: the
+// flow crosses it as a surface flux, so it is no link (a link would close that flux and feed the
+// cell from the donor cells as well, losing the difference). The refined block meets the coarse
+// grid only through its joined ring openings; its sides left open face the outer wall and stay
+// walls. The other links keep their order.
+void DropJoinedNestLinks()
+{
+    int kept = 0;
+    for (int n = 1; n <= NoNestLinks; ++n) {
+        const int s = NestLinkSurface[n];
+        if (s >= 1 && s <= NoSurfaces && Fcell1[s] > 0 && Fcell2[s] > 0) continue;
+        if (RefineI1 >= 1 && NestLinkBlock[n] == RefinedBlockNumber) continue;
+        ++kept;
+        NestLinkCell[kept] = NestLinkCell[n];
+        NestLinkSurface[kept] = s;
+        NestLinkBlock[kept] = NestLinkBlock[n];
+    }
+    NoNestLinks = kept;
 }
 
 // Top cells with an open side look for a column of another block on the same edge.
@@ -175,6 +196,7 @@ void PostProcessGrid()
     LastCell = NoCells;
     LastSurface = NoSurfaces;
     JoinBlocks();
+    DropJoinedNestLinks();
     NoConnectingSurfacesBase = NoConnectingSurfaces;
     NumberBedCells();
     ColumnLevels[0][0][1] = 0.0;

@@ -50,7 +50,8 @@ void SetAlgorithm2ColumnCounts(const BlockRecord& r)
 
 void GenerateSurfaceLayerGrid()
 {
-    const double reference = MaxDepth + 1e-10;
+    // just below MaxDepth, so that a node as deep as the reference depth gets NoLevels levels
+    const double reference = MaxDepth - 1e-10;
     ForEachGridBlock([reference](BlockRecord& r) {
         if (r.layered != 1) {           // flat blocks are layered as algorithm 1 lays them
             SetFlatNodeLevels(r);

@@ -141,14 +141,20 @@ void AddHexCellStructured(int cell, int i, int j, int k)
         for (int m = 1; m <= 4; ++m)
             if (c[m] >= 1 && EdgeCollapsed(m)) c[m + 4] = c[m];
 
-    // Top corners on the bottom corners of the lowest cell of a shallower west or south column.
+    // Top corners on the bottom corners of the lowest cell of a shallower west or south column,
+    // where those points lie at the corners' own levels (a layering that holds the cell's top
+    // above the neighbour's bottom would otherwise turn the cell over).
+    auto borrow = [&](int a, int b, int pa, int pb) {
+        if (c[a] == 0 && c[b] == 0 && std::fabs(Pz[pa] - t.z[a]) < FlatEdge && std::fabs(Pz[pb] - t.z[b]) < FlatEdge)
+            c[a] = pa, c[b] = pb;
+    };
     if (t.surf[4] < 1) {
         const int h = CellIndexMap[i - 1][j][k + 1];
-        if (h != 0 && c[5] == 0 && c[8] == 0) { c[5] = Cpoint2[h]; c[8] = Cpoint3[h]; }
+        if (h != 0) borrow(5, 8, Cpoint2[h], Cpoint3[h]);
     }
     if (t.surf[1] < 1) {
         const int h = CellIndexMap[i][j - 1][k + 1];
-        if (h != 0 && c[5] == 0 && c[6] == 0) { c[5] = Cpoint4[h]; c[6] = Cpoint3[h]; }
+        if (h != 0) borrow(5, 6, Cpoint4[h], Cpoint3[h]);
     }
 
     if (GridAlgorithm == 2) {

@@ -57,6 +57,15 @@ void SetBlocked(int i1, int i2, int j1, int j2, int value)
 
 }  // namespace
 
+void RefuseRefinedBlockForAlgorithm()
+{
+    if (RefineI1 < 1 || MultiNeighbourCells >= 1 || (GridAlgorithm != 14 && GridAlgorithm != 15)) return;
+    FatalExit(1, " Error for F 130",
+              "Error for F 130: a refined block cannot be built by the grid algorithm of F 64 = %d, which "
+              "builds the columns under and around the fine block; use another F 64 value or leave out F 130\n",
+              GridAlgorithm);
+}
+
 void PrepareRefinedBlock()
 {
     const bool rebuild = RefinedBlockNumber >= 1 && RefinedBlockNumber <= NoBlocks;

@@ -12,3 +12,7 @@ void PrepareRefinedBlock();
 extern int RefinedBlockNumber;
 // Connections before the refined block's twelve records.
 extern int RefinedConnectionsFirst;
+
+// Ends the run when the grid algorithm of F 64 writes its cells without the blocked-column map of
+// the refined block (the point-first grids 14 and 15), before anything of the grid changes.
+void RefuseRefinedBlockForAlgorithm();

@@ -52,4 +52,20 @@ TEST_F(GeometryTopology, EveryFailedTestOfACellHasItsLineInCodeOrder)
               Boogie());
 }
 
+// A second point at the position of a cell corner passes (as where columns of different cell
+// counts meet); one moved by 1e-6 m does not.
+TEST_F(GeometryTopology, CoincidentPointOfASurfaceCountsAsTheCorner)
+{
+    const int s = Csurfe[1];
+    const int copy = ++NoPoints;
+    Px[copy] = Px[Fpoint2[s]], Py[copy] = Py[Fpoint2[s]], Pz[copy] = Pz[Fpoint2[s]];
+    Fpoint2[s] = copy;
+    CheckGridTopology();
+    EXPECT_FALSE(dir.Exists("boogie"));
+
+    Pz[copy] += 1e-6;
+    CheckGridTopology();
+    EXPECT_EQ("Error 14 in grid for cell 1\nError 22 in grid for cell 3\n", Boogie());
+}
+
 }  // namespace

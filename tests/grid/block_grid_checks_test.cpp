@@ -50,7 +50,8 @@ TEST_F(BlockGridChecks, MultigridLevels)
 
 // F 130 over a block of uneven columns (F 64 8, which leaves blocked columns empty): the fine
 // ring's openings are joined to the coarse cells and to the ring cells beside them across another
-// side (a west side to a south side, say), so those links come back on that other side.
+// side (a west side to a south side, say); the topology check takes those links, which come back on
+// that other side through surfaces naming both cells, as mutual and writes no line.
 TEST_F(BlockGridChecks, RefinedBlock)
 {
     ASSERT_FALSE(ReadControl("G 1 20 40 11 1\nF 64 8\nF 130 5 7 3 4\n").has_value()) << Log();
@@ -65,12 +66,15 @@ TEST_F(BlockGridChecks, RefinedBlock)
     ASSERT_EQ(1, Unstructure());
     ASSERT_EQ(2, NoBlocks);
     int crossed = 0;
-    ExpectCheckedGrid([&crossed](int code, int c) {
-        const int* const side[5] = {nullptr, Ccells, Ccelln, Ccellw, Ccelle};
-        const int u = code <= 4 ? side[code][c] : 0;
-        const bool back = u > 0 && (Ccells[u] == c || Ccelln[u] == c || Ccellw[u] == c || Ccelle[u] == c);
-        crossed += back;
-        return back;
-    });
+    const int* const side[4] = {Ccells, Ccelln, Ccellw, Ccelle};
+    for (int c = 1; c <= NoCells; ++c)
+        for (int h = 0; h < 4; ++h) {
+            const int u = side[h][c];
+            const int opposite = h ^ 1;
+            if (u > 0 && side[opposite][u] != c && (Ccells[u] == c || Ccelln[u] == c || Ccellw[u] == c || Ccelle[u] == c))
+                ++crossed;
+        }
     EXPECT_GT(crossed, 0);
+    EXPECT_TRUE(TopologyFailures().empty());
+    ExpectCheckedGrid();
 }

@@ -79,6 +79,30 @@ TEST_F(ColumnBlocks, ShallowWaterBlockCoversEveryColumnOfBlockOne)
     EXPECT_DOUBLE_EQ(ColumnLevels[3][3][NoLevels], Pz[Cpoint7[c]]);
 }
 
+// A bank whose bed rises above the surface (nodes j = 1 and 2 dry, F 64 2): a dry node gives a
+// corner of no depth at the surface, never an inverted cell; the columns of row 2, dry at all four
+// corners, get the depth floor of 0.1 m over the bed; metric accepts every cell.
+TEST_F(ColumnBlocks, ShallowWaterBlockOverADryBank)
+{
+    ReadFor(2, 9, "F 311 1\n");
+    AddBlock(2, 5, 2, 4).layered = 1;
+    const double bed[5] = {0, 3.4, 3.2, 2.0, 1.0};                 // by j; the surface at 3 m
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) Node(i, j, bed[j] + 0.01 * i, 3.0);
+    ASSERT_EQ(1, Unstructure());
+    const int dry = int(ColumnLevels[3][2][0]), bank = int(ColumnLevels[3][3][0]);
+    EXPECT_EQ(1, Ckind[dry]);
+    EXPECT_DOUBLE_EQ(3.0, Pz[Cpoint1[dry]]);                      // dry: the surface, not the bed
+    EXPECT_DOUBLE_EQ(3.1, Pz[Cpoint5[dry]]);
+    EXPECT_DOUBLE_EQ(3.0, Pz[Cpoint1[bank]]);                     // the raised corner it shares
+    EXPECT_DOUBLE_EQ(3.1, Pz[Cpoint5[bank]]);
+    EXPECT_DOUBLE_EQ(2.03, Pz[Cpoint3[bank]]);                    // wet corners from bed to surface
+    EXPECT_DOUBLE_EQ(3.0, Pz[Cpoint7[bank]]);
+    const int wet = int(ColumnLevels[3][4][0]);
+    EXPECT_DOUBLE_EQ(3.0, Pz[Cpoint5[wet]]);
+    ExpectSoundGrid();
+}
+
 // F 152 4 over 8 x 8 wet columns less one: 63 column cells, 15 on level 3, 3 on level 4, the
 // same numbers at every rebuild.
 TEST_F(ColumnBlocks, MultigridLevelsAgglomerateWetGroups)

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "common/unstructured_store.h"
 #include "grid/grid_fixture.h"
+#include "grid/grid_work_maps.h"
 #include "grid/hex_cell_builder.h"
 
 namespace {
@@ -94,6 +95,27 @@ TEST_F(GridCellBuilder, PointCollapseMergesCornersOfFlatEdges)
         AddHexCell(2);
         EXPECT_EQ(8 + k.newPoints, NoPoints);
         EXPECT_EQ(k.flag == 1, Cpoint5[2] == Cpoint1[2] && Cpoint8[2] == Cpoint4[2]);
+    }
+}
+
+// A cell at level 3 of column (3, 2) without a west surface takes its top corners 5 and 8 from the
+// bottom corners of the west column's lowest cell at level 4 where they lie at its own top levels;
+// a top held lower gets points of its own.
+TEST_F(GridCellBuilder, TopCornersFromAShallowerWestColumnOnlyAtTheirLevels)
+{
+    for (const double top : {2.0, 1.5}) {
+        SCOPED_TRACE(top);
+        NoSurfaces = NoPoints = 0;
+        Box(0, 2, 1);
+        AddHexCellStructured(1, 2, 2, 4);
+        CellIndexMap[2][2][4] = 1;
+        Box(10, 0, top);
+        AddHexCellStructured(2, 3, 2, 3);
+        const bool borrowed = Cpoint5[2] == Cpoint2[1] && Cpoint8[2] == Cpoint3[1];
+        EXPECT_EQ(top == 2.0, borrowed);
+        EXPECT_DOUBLE_EQ(top, Pz[Cpoint5[2]]);
+        EXPECT_DOUBLE_EQ(top, Pz[Cpoint8[2]]);
+        CellIndexMap[2][2][4] = 0;
     }
 }
 

@@ -133,3 +133,31 @@ TEST_F(JumpLines, JumpLineReachingTheBoundaryKeepsItsEdges)
     // filling, keeps the corners of an edge without a jump: those faces do not meet in place
     ExpectSoundGrid(false);
 }
+
+// A bank rising above the surface across a bed falling along the channel (nodes of j <= 2 dry):
+// the columns beside it keep their counts while the line ends lose a level, so their lowest cells
+// would lie flat at every corner; they are left out, every built cell has height at some corner,
+// the cells stay numbered up each column and metric accepts the grid.
+TEST_F(JumpLines, BankColumnsLeaveOutCellsFlatAtEveryCorner)
+{
+    for (const double slope : {0.5, 0.8}) {
+        SCOPED_TRACE(slope);
+        Fresh();
+        ASSERT_FALSE(ReadControl("G 1 14 8 9 1\nF 64 9\n").has_value()) << Log();
+        AddBlock(2, 13, 2, 7).layered = 1;
+        for (int i = 1; i <= 13; ++i)
+            for (int j = 1; j <= 7; ++j) {
+                GridX[i][j] = i, GridY[i][j] = j;
+                const double bed = -1.0 + (slope > 0.6 ? 0.0 : 0.02 * (13 - i)) + 0.1 * std::sin(1.3 * i) * std::cos(0.7 * j);
+                Node(i, j, std::max(bed, (slope > 0.6 ? 0.1 : 0.0) + slope * (3 - j) + 0.01 * i), 0.0);
+            }
+        EXPECT_EQ(1, Unstructure());
+        for (int c = 1; c <= NoCells; ++c) {
+            const double height = std::max({Z(Cpoint5, c) - Z(Cpoint1, c), Z(Cpoint6, c) - Z(Cpoint2, c),
+                                            Z(Cpoint7, c) - Z(Cpoint3, c), Z(Cpoint8, c) - Z(Cpoint4, c)});
+            EXPECT_GT(height, 0.0) << "cell " << c;
+        }
+        ExpectNumbering(false);
+        ExpectSoundGrid(false);
+    }
+}

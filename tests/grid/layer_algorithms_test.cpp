@@ -142,6 +142,24 @@ TEST_F(LayerAlgorithms, SurfaceLayerCountsFollowTheDepth)
     ExpectSoundGrid();
 }
 
+// Algorithm 2: a node exactly as deep as the reference depth (F 209 or the deepest water) gets
+// NoLevels levels, one just shallower one level less.
+TEST_F(LayerAlgorithms, DeepestNodeOfAlgorithm2GetsEveryLevel)
+{
+    for (const char* reference : {"F 209 4.0\n", ""}) {
+        SCOPED_TRACE(reference);
+        Fresh();
+        ReadFor(2, 9, std::string("F 94 0.1 0.5\nF 87 1.0\n") + reference);
+        AddBlock(2, 3, 2, 2).layered = 1;
+        for (int j = 1; j <= 2; ++j) Node(1, j, 6.0), Node(2, j, 6.001), Node(3, j, 6.0);
+        EXPECT_EQ(1, Unstructure());
+        EXPECT_EQ(9, NodeLevelCount[1][2]);
+        EXPECT_EQ(8, NodeLevelCount[2][2]);       // 2 + trunc(7 x 0.99975)
+        EXPECT_EQ(8, ColumnCellCount[2][2]);      // as many cells as its deepest corner has layers
+        ExpectSoundGrid();
+    }
+}
+
 // Corner counts 5, 3, 3, 3 (depths 4, 2, 2, 2 with F 87 1, or the fixed 0.6 of algorithm 5;
 // NoLevels 5) give four cells. Algorithms 2 and 5 lay the lowest two flat on the bed at the
 // shallow corners, algorithm 3 the upper two flat on the surface; algorithm 4 keeps the top cell as

@@ -60,8 +60,9 @@ TEST_F(PointFirstLayers, NodeStacksRiseFromTheBed)
 }
 
 // A shallow node line between two deep columns: the cells below the shallow nodes' surface
-// point have collapsed edges there, no face on that side, and keep their neighbour.
-TEST_F(PointFirstLayers, CollapsedEdgesMakeNoFace)
+// point have collapsed edges there, yet keep their neighbour and the face between them (a
+// triangle or no area), which names both cells; the topology check writes no line.
+TEST_F(PointFirstLayers, CollapsedEdgesKeepTheirFace)
 {
     Build(14, 2, 3, 2, 1.0, [](int i, int) { return i == 2 ? 0.1 : 1.0; });
     ASSERT_EQ(1, Unstructure());
@@ -73,10 +74,13 @@ TEST_F(PointFirstLayers, CollapsedEdgesMakeNoFace)
         EXPECT_EQ(west, Ccellw[east]);
         EXPECT_EQ(east, Ccelle[west]);
         const bool open = k == NoLevels;                 // only the top cells span the shallow node
-        EXPECT_EQ(open, Csurfw[east] != 0);
+        ASSERT_NE(0, Csurfw[east]);
         EXPECT_EQ(Csurfw[east], Csurfe[west]);
+        EXPECT_EQ(west, Fcell1[Csurfw[east]]);
+        EXPECT_EQ(east, Fcell2[Csurfw[east]]);
         EXPECT_EQ(Cpoint1[east] == Cpoint5[east], !open);
     }
+    EXPECT_TRUE(TopologyFailures().empty());
 }
 
 // The 10 m wide column with corner depths 0.5 m and 12 m (reference 16 m: mdeep = 8, the shallow
@@ -119,7 +123,8 @@ TEST_F(PointFirstLayers, SecondPointRule)
 }
 
 // Family 15's bottom reconnection: unreduced neighbours of 4 and 2 cells have their lowest cells
-// joined through one surface; equal counts stay joined by level; a reduced column keeps its links.
+// joined through one surface, the face left behind is a wall; equal counts stay joined by level;
+// a reduced column keeps its links.
 TEST_F(PointFirstLayers, LowestCellsOfUnevenNeighboursJoin)
 {
     // nodes i = 1: 5 points (4 cells), i = 2, 3: 3 points (2 cells), F 87 1 with reference 1 m
@@ -135,8 +140,17 @@ TEST_F(PointFirstLayers, LowestCellsOfUnevenNeighboursJoin)
     EXPECT_EQ(Csurfe[tall], Csurfw[low]);
     EXPECT_EQ(tall, Fcell1[Csurfw[low]]);
     EXPECT_EQ(low, Fcell2[Csurfw[low]]);
-    // the tall column's cell at the short column's lowest level lost its east neighbour
-    EXPECT_EQ(0, Ccelle[CellAt(2, 2, NoLevels - 1)]);
+    // the tall column's cell at the short column's lowest level lost its east neighbour; the face
+    // between them is that cell's wall alone, on its own corners, and the check writes no line
+    const int left = CellAt(2, 2, NoLevels - 1), wall = Csurfe[left];
+    EXPECT_EQ(0, Ccelle[left]);
+    EXPECT_EQ(left, Fcell1[wall]);
+    EXPECT_EQ(0, Fcell2[wall]);
+    EXPECT_EQ(Cpoint2[left], Fpoint1[wall]);
+    EXPECT_EQ(Cpoint3[left], Fpoint2[wall]);
+    EXPECT_EQ(Cpoint7[left], Fpoint3[wall]);
+    EXPECT_EQ(Cpoint6[left], Fpoint4[wall]);
+    EXPECT_TRUE(TopologyFailures().empty());
 
     Build(15, 2, 3, 2, 1.0, [](int, int) { return 0.4; });
     ASSERT_EQ(1, Unstructure());

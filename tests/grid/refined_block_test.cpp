@@ -90,6 +90,10 @@ TEST_F(RefinedBlock, AppendsTheFineBlockOverTheCoarseColumns)
     EXPECT_EQ(12, NoConnections);
     EXPECT_GT(BlockRecords[2].lastCell, BlockRecords[2].firstCell);
     EXPECT_FALSE(ExitCodeOf([] { metric(); }).has_value()) << Log();
+    // the fine block meets the coarse cells through its joined ring openings alone: no nest link
+    // closes a joined face, and the south ring's open sides face the wall
+    EXPECT_EQ(0, NoNestLinks);
+    EXPECT_GT(NoConnectingSurfaces, 0);
     const int cells = NoCells;
     EXPECT_EQ(1, Unstructure());
     EXPECT_EQ(2, NoBlocks);
@@ -121,4 +125,24 @@ TEST_F(RefinedBlock, RefusesWhatDoesNotFitAndSkipsWithNineBlocks)
     EXPECT_EQ(9, NoBlocks);
     EXPECT_EQ(0, NoConnections);
     EXPECT_NE(std::string::npos, Log().find("Warning: F 130 refinement skipped, 9 blocks exist")) << Log();
+}
+
+// The point-first grids (F 64 14 and 15) would build the columns under and around the fine block:
+// F 130 with them ends the run before anything of the grid changes.
+TEST_F(RefinedBlock, PointFirstAlgorithmsAreRefused)
+{
+    for (const char* algorithm : {"14", "15"}) {
+        SCOPED_TRACE(algorithm);
+        Fresh();
+        Prepare("G 1 20 40 11 1\nF 64 " + std::string(algorithm) + "\n");
+        NoCells = 7;
+        EXPECT_EQ(1, ExitCodeOf([] { Unstructure(); }).value_or(0));
+        EXPECT_NE(std::string::npos,
+                  Log().find(std::string("Error for F 130: a refined block cannot be built by the grid algorithm of "
+                                         "F 64 = ") + algorithm + ", which builds the columns under and around the "
+                                         "fine block; use another F 64 value or leave out F 130\n"))
+            << Log();
+        EXPECT_EQ(1, NoBlocks);
+        EXPECT_EQ(7, NoCells);
+    }
 }
