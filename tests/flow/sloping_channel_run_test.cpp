@@ -35,7 +35,42 @@ std::map<double, double> NodeLineDepths(const std::string& unstruc)
     return sum;
 }
 
+// The coarse sloping channel with the control lines `edit` changed; with `backwater` its water
+// surface starts horizontal at 0.75 m, the outlet level, for a backwater curve on the mild slope.
+std::map<std::string, std::string> CoarseChannel(std::map<std::string, std::string> edit, bool backwater)
+{
+    edit.insert({{"G 1 62 5 13 1", "G 1 32 5 7 1"},
+                 {"G 3 0.0 0.05 0.1 0.15 0.2 0.25 0.3 0.35 0.4 0.45 0.5 0.55 0.6", "G 3 0.0 0.05 0.1 0.15 0.2 0.25 0.3"},
+                 {"G 6 1429 0 0 0.1 0.01", "G 6 355 0 0 0.1 0.01"}});
+    auto files = ExampleFiles("sloping-channel", edit);
+    std::string grid = ReadWholeFile(std::filesystem::path(FLUMO_FIXTURES) / "unstruc_v4_sloping_30x3x6");
+    if (backwater)
+        for (std::size_t at = 0; (at = grid.find(" 0.500000 ", at)) != std::string::npos;) grid.replace(at, 10, " 0.750000 ");
+    files["unstruc"] = grid;
+    return files;
+}
+
 }  // namespace
+
+// Methods 5 and 6 change the levels by the continuity of a time step; a steady run with them is
+// refused at the first surface update, naming F 36 and the steady methods, and no level moved.
+TEST(SlopingChannelRun, SteadyContinuityMethodsAreRefused)
+{
+    for (const char* method : {"F 36 5", "F 36 6"}) {
+        SCOPED_TRACE(method);
+        auto files = CoarseChannel({{"F 36 2", method}, {"F 105 50", "F 105 5"}, {"F 2 UWMH", "F 2 UWH\nK 1 60"}}, true);
+        const FlumoRun run = RunFlumo(files);
+        EXPECT_EQ(1, run.status);
+        const std::string log = run.File("boogie.mpi1");
+        EXPECT_TRUE(Contains(log, std::string("Error for F 36 in control: method ") + method[5] +
+                                      " changes the water levels by the continuity of a time step, and the run is "
+                                      "steady (F 33 time step 1e-20); give a time step in F 33, or move the surface "
+                                      "of a steady run with F 36 2, 4, 7, 8 or 9\n"))
+            << log;
+        EXPECT_FALSE(Contains(log, "Regenerating mesh"));
+        EXPECT_EQ(files["unstruc"], run.File("unstruc"));   // every node level where it started
+    }
+}
 
 TEST(SlopingChannelRun, SurfaceMovesThroughTheGeneratorToTheNormalDepth)
 {

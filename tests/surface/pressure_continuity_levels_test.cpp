@@ -19,6 +19,7 @@
 #include "surface/pressure_continuity_levels.h"
 #include "surface/surface_reference.h"
 #include "surface/water_level_box.h"
+#include "helpers/fatal.h"
 
 namespace {
 
@@ -115,11 +116,38 @@ TEST_F(ContinuityLevels, ColumnsRiseWithInflowFallWithOutflowAndNodesTakeTheMean
     EXPECT_NEAR(1.0 + 0.5 * (Cf[loser] + Cf[gainer]), Level(3, 1), 1e-12);   // plain mean, no relaxation
     EXPECT_NEAR(1.0 + Cf[loser] / 2, Level(2, 1), 1e-12);
 
-    Flow(1000.0, 0.0);                           // steady: columns without outflow have no diagonal
+    Flow(1000.0, 1e-20);                         // the steady time step: no time term
     ComputeWaterLevelChangeFromContinuity();
     EXPECT_EQ(0.0, Cf[Bottom(2, 2)]);
+    EXPECT_NEAR(-2.0 / 1000.0, Cf[loser], 1e-15);   // 0.001 x the outflow over the outflow per side height 2 m
+    EXPECT_NEAR(0.0, Cf[gainer], 1e-15);         // no outflow and no time term: held at 0
     EXPECT_EQ(1.0, Level(1, 1));
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::isfinite(Level(i, 1))) << i;
+}
+
+// 1000 kg/s into the first column through its open west side and out nowhere: with a time step
+// the column rises by the volume over its area and step, in a steady run (every time step up to
+// 1e-8) it has no time term and no outflow and keeps its level.
+TEST_F(ContinuityLevels, SteadyRunHasNoTimeTerm)
+{
+    const struct { double timeStep, change; } cases[] = {{2.0, 0.5}, {1e-20, 0.0}, {1e-8, 0.0}, {0.0, 0.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.timeStep);
+        Flow(0.0, k.timeStep);
+        const int first = Bottom(2, 2);
+        Fflux[Csurfw[first]] = 1000.0;
+        ComputeWaterLevelChangeFromContinuity();
+        EXPECT_NEAR(k.change, Cf[first], 1e-12);
+        EXPECT_NEAR(1.0 + k.change, Level(1, 1), 1e-12);   // its corner node
+        for (int i = 1; i <= 4; ++i) EXPECT_LE(Level(i, 1), 1.0 + k.change + 1e-12) << i;
+    }
+    for (const int method : {5, 6}) {               // and the run is refused in the surface update
+        FreeSurfaceMethod = method;
+        TimeStep = 1e-20;
+        EXPECT_EQ(1, ExitCodeOf([] { RefuseSteadyContinuityLevels(); }));
+        TimeStep = 0.5;
+        EXPECT_FALSE(ExitCodeOf([] { RefuseSteadyContinuityLevels(); }));
+    }
 }
 
 class Conveyance : public PressureLevels {
