@@ -312,6 +312,42 @@ TEST_F(ResultReader, RunWithTasksUAndRRestartsFromTheFiles)
     EXPECT_FALSE(Contains(log, "Error")) << log;
 }
 
+// A staircase bed under the fixed levels of family 30: the bed of the channel example steps from
+// 0 m to 0.45 m halfway, so the columns at the step reach level 1 and their flat cell bottoms lower
+// the bed of the nodes beside them. Task R of the same control and grid files builds the grid
+// from bedres as the writing run did and reads every cell of its result.
+TEST(ResultReaderRun, StaircaseBedRestartsWithEveryCell)
+{
+    auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UM\nF 64 30"}});
+    std::istringstream in(files["unstruc"]);
+    std::string grid;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        double v[6];
+        int n = 0;
+        while (n < 6 && fields >> v[n]) ++n;
+        if (n == 5 && v[3] >= 50.0) line = "0 0.450000 1.000000 " + std::to_string(v[3]) + " " + std::to_string(v[4]);
+        grid += line + "\n";
+    }
+    files["unstruc"] = grid;
+    const FlumoRun first = RunFlumo(files);
+    ASSERT_EQ(0, first.status) << first.File("boogie.mpi1");
+    const std::string result = first.File("result");
+    const std::size_t counts = result.find("\nU ");
+    ASSERT_NE(std::string::npos, counts);
+    const int cells = std::stoi(result.substr(result.find(' ', counts + 3)));   // the U record: points, cells, ...
+    ASSERT_EQ(400, cells);                       // 5 layers upstream of the step, 3 downstream
+
+    files["control"] = ExampleChannelFiles({{"F 2 UWM", "F 2 UR\nF 64 30"}})["control"];
+    files["result"] = result;
+    files["bedres"] = first.File("bedres.t");
+    const FlumoRun restart = RunFlumo(files);
+    const std::string log = restart.File("boogie.mpi1");
+    EXPECT_EQ(0, restart.status) << log;
+    EXPECT_TRUE(Contains(log, "Have read " + std::to_string(cells) + " cell values from result file\n")) << log;
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+}
+
 // The exit statuses as the shell sees them, in a run without a grid: the counts of bedres are
 // compared before anything else, and a missing resultb ends the run.
 TEST(ResultReaderRun, RefusedCountsAndMissingBinaryFileEndWithStatus253)
