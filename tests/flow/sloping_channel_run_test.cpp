@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 
@@ -33,6 +36,35 @@ std::map<double, double> NodeLineDepths(const std::string& unstruc)
     }
     for (auto& [x, s] : sum) s /= count[x];
     return sum;
+}
+
+// Water volume of the grid of an unstruc file written by task H, m3: per column of four nodes its
+// plan area times the mean node depth.
+double WaterVolume(const std::string& unstruc)
+{
+    std::map<std::pair<long, long>, double> depth;   // node at (x, y) in mm
+    std::set<long> xs, ys;
+    std::istringstream in(unstruc);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        double v[6];
+        int n = 0;
+        while (n < 6 && fields >> v[n]) ++n;
+        if (n != 5) continue;
+        const long x = std::lround(v[3] * 1000.0), y = std::lround(v[4] * 1000.0);
+        depth[{x, y}] = v[2] - v[1];
+        xs.insert(x), ys.insert(y);
+    }
+    double volume = 0.0;
+    for (auto x = xs.begin(); std::next(x) != xs.end(); ++x)
+        for (auto y = ys.begin(); std::next(y) != ys.end(); ++y) {
+            const long x2 = *std::next(x), y2 = *std::next(y);
+            double sum = 0.0;
+            for (const auto& node : {std::pair{*x, *y}, std::pair{x2, *y}, std::pair{x2, y2}, std::pair{*x, y2}})
+                sum += depth.count(node) ? depth.at(node) : 0.0;
+            volume += 1e-6 * double(x2 - *x) * double(y2 - *y) * sum / 4.0;
+        }
+    return volume;
 }
 
 // The coarse sloping channel with the control lines `edit` changed; with `backwater` its water
@@ -70,6 +102,27 @@ TEST(SlopingChannelRun, SteadyContinuityMethodsAreRefused)
         EXPECT_FALSE(Contains(log, "Regenerating mesh"));
         EXPECT_EQ(files["unstruc"], run.File("unstruc"));   // every node level where it started
     }
+}
+
+// A transient restart of the steady channel in 40 steps of 0.05 s with the block-wise level change
+// of F 36 50, inflow and outflow 0.4115 m3/s: the water volume stays what it was.
+TEST(SlopingChannelRun, BlockWiseLevelChangeKeepsTheVolume)
+{
+    const FlumoRun steady = RunFlumo(CoarseChannel({{"F 2 UWMH", "F 2 UWH"}}, false));
+    ASSERT_EQ(0, steady.status) << steady.errors;
+    auto files = CoarseChannel({{"F 36 2", "F 36 50\nF 33 0.05 10\nF 179 0 0"},
+                                {"F 105 50", "F 105 1"},
+                                {"F 2 UWMH", "F 2 URWH\nK 1 40"}},
+                               false);
+    files["unstruc"] = steady.File("unstruc");
+    files["result"] = steady.File("result");
+    const FlumoRun run = RunFlumo(files);
+    ASSERT_EQ(0, run.status) << run.errors;
+    EXPECT_EQ(40, CountOf(run.File("boogie.mpi1"), "Regenerating mesh from surface computation, cells: 540 540\n"));
+    const double before = WaterVolume(steady.File("unstruc")), after = WaterVolume(run.File("unstruc"));
+    EXPECT_NEAR(before, after, 0.005 * before);
+    std::printf("F 36 50, 40 steps of 0.05 s: water volume %.4f m3 before, %.4f m3 after (%+.3f %%)\n", before,
+                after, 100.0 * (after - before) / before);
 }
 
 TEST(SlopingChannelRun, SurfaceMovesThroughTheGeneratorToTheNormalDepth)
