@@ -3,6 +3,7 @@
 // through its generator (F 64 2) until the flow is uniform at the normal depth of 0.50 m.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -19,18 +21,27 @@
 
 namespace {
 
-// Mean node depth (water level - bed) of every node line x of the column data of an unstruc file
-// written by task H: the only lines of five numbers.
-std::map<double, double> NodeLineDepths(const std::string& unstruc)
+// The node records of the column data of an unstruc file written by task H, the only lines of five
+// numbers: bottom cell, bed, water level, x, y.
+std::vector<std::array<double, 5>> NodeRecords(const std::string& unstruc)
 {
-    std::map<double, double> sum, count;
+    std::vector<std::array<double, 5>> nodes;
     std::istringstream in(unstruc);
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         double v[6];
         int n = 0;
         while (n < 6 && fields >> v[n]) ++n;
-        if (n != 5) continue;
+        if (n == 5) nodes.push_back({v[0], v[1], v[2], v[3], v[4]});
+    }
+    return nodes;
+}
+
+// Mean node depth (water level - bed) of every node line x.
+std::map<double, double> NodeLineDepths(const std::string& unstruc)
+{
+    std::map<double, double> sum, count;
+    for (const auto& v : NodeRecords(unstruc)) {
         sum[v[3]] += v[2] - v[1];
         count[v[3]] += 1.0;
     }
@@ -44,13 +55,7 @@ double WaterVolume(const std::string& unstruc)
 {
     std::map<std::pair<long, long>, double> depth;   // node at (x, y) in mm
     std::set<long> xs, ys;
-    std::istringstream in(unstruc);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        double v[6];
-        int n = 0;
-        while (n < 6 && fields >> v[n]) ++n;
-        if (n != 5) continue;
+    for (const auto& v : NodeRecords(unstruc)) {
         const long x = std::lround(v[3] * 1000.0), y = std::lround(v[4] * 1000.0);
         depth[{x, y}] = v[2] - v[1];
         xs.insert(x), ys.insert(y);
