@@ -130,6 +130,21 @@ TEST(SlopingChannelRun, BlockWiseLevelChangeKeepsTheVolume)
                 after, 100.0 * (after - before) / before);
 }
 
+// The regenerating update (F 323 1) with the conveyance levels of method 9 settles at the normal
+// depth as method 9 does without it: the conveyance takes the friction of the bed roughness
+// ks = 0.05 m when no W 1 is given.
+TEST(SlopingChannelRun, RegeneratingConveyanceLevelsReachTheNormalDepth)
+{
+    const FlumoRun run = RunFlumo(CoarseChannel({{"F 36 2", "F 36 9\nF 323 1"}, {"F 2 UWMH", "F 2 UWH"}}, false));
+    ASSERT_EQ(0, run.status) << run.errors;
+    EXPECT_TRUE(Contains(run.File("boogie.mpi1"), "Solution converged\n"));
+    const std::map<double, double> depth = NodeLineDepths(run.File("unstruc"));
+    ASSERT_EQ(31u, depth.size());
+    for (const auto& [x, d] : depth) EXPECT_NEAR(0.50, d, 0.03 * 0.50) << "x = " << x << " m";
+    std::printf("F 323 1 with F 36 9: depths at x = 0, 75, 125 m: %.4f %.4f %.4f m (normal 0.50 m)\n", depth.at(0.0),
+                depth.at(75.0), depth.at(125.0));
+}
+
 TEST(SlopingChannelRun, SurfaceMovesThroughTheGeneratorToTheNormalDepth)
 {
     auto files = ExampleFiles("sloping-channel", {{"G 1 62 5 13 1", "G 1 32 5 7 1"},

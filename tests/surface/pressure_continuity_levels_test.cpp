@@ -157,8 +157,30 @@ protected:
         Start(ni, nj, 1, 0.0);
         FreeSurfaceMethod = 9;
         StricklerCoefficient = 50.0;
+        W1Read = 1;                              // the W 1 value, as given
     }
 };
+
+// Without a W 1 data set the conveyance of a side takes Strickler's 26 / ks^(1/6) of the mean bed
+// roughness of its two columns (F 16 where a cell has none), the friction of the flow.
+TEST_F(Conveyance, WithoutW1TheStricklerValueOfTheBedRoughness)
+{
+    const struct { int w1; double ksWest, ksEast, f16, kst; } cases[] = {
+        {1, 0.05, 0.05, 0.05, 50.0},
+        {0, 0.05, 0.05, 0.05, 26.0 / std::pow(0.05, 1.0 / 6.0)},
+        {0, 0.02, 0.08, 0.1, 26.0 / std::pow(0.05, 1.0 / 6.0)},
+        {0, 0.0, 0.0, 0.1, 26.0 / std::pow(0.1, 1.0 / 6.0)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kst);
+        StartConveyance(2, 1);
+        W1Read = k.w1;
+        const int w = Bottom(2, 2), e = Bottom(3, 2);
+        Croughness[w] = k.ksWest, Croughness[e] = k.ksEast, Roughness = k.f16;
+        SetWaterLevelEquationCoefficients();
+        EXPECT_NEAR(k.kst * k.kst / 0.001, Caw[e], 1e-6 * k.kst * k.kst / 0.001);   // A 1 m2, h 1 m, dist 1 m
+    }
+}
 
 TEST_F(Conveyance, ASideWithoutFluxStillCouplesAndFreeRowsTakeTheFixedLevel)
 {
