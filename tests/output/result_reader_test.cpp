@@ -285,6 +285,24 @@ TEST_F(ResultReader, ValuesThatAreNotFiniteNumbersAreRefused)
             EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), log)) << here.Read("boogie.mpi1");
         }
     }
+    // an integer field: a whole number beyond a long, and a fraction
+    const struct { const char* value; const char* log; } integers[] = {
+        {"99999999999999999999", "'99999999999999999999' is out of range for an integer (node i)\n"},
+        {"2.5", "'2.5' is not a whole number (node i)\n"},
+        {"-inf", "'-inf' is not a finite number within 1e+30 in magnitude (node i)\n"},
+    };
+    for (const auto& k : integers) {
+        SCOPED_TRACE(k.value);
+        ResetStore();
+        WorkDir here;
+        WriteRestartFiles(here, false);
+        here.Write("bedres", WithWord(here.Read("bedres"), 3, 0, k.value));
+        ClearValues();
+        EXPECT_EQ(-4, Readres());
+        EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), "Error reading 'bedres' file, the node line 3 (block 1): " +
+                                                             std::string(k.log)))
+            << here.Read("boogie.mpi1");
+    }
     ResetStore();                        // resultb: a NaN among the binary values
     WorkDir here;
     WriteRestartFiles(here, true);
