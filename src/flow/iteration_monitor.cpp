@@ -91,6 +91,8 @@ void WriteMonitorLine()
     }
 }
 
+}  // namespace
+
 // The residual lines of an outer iteration that ends here.
 void ReportResiduals(int inner)
 {
@@ -124,6 +126,8 @@ void ReportResiduals(int inner)
                         TimingStamps[n] - TimingStamps[n - 1]);
     WriteMonitorLine();
 }
+
+namespace {
 
 // F 219: a blow-up (above 5e8 and still rising) goes back to the fields of the start of the time
 // step, with a stronger remedy at each further flush. False when no flush was made.

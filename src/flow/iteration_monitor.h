@@ -11,3 +11,7 @@ extern int FlushCount;                   // F 219 flushes of the running flow ca
 
 // Called once per inner iteration `InnerIter` (from 1), on every process; 1 stops the flow run.
 int ReportIterationResiduals(int InnerIter);
+
+// The residual lines of the outer iteration `Iter` that ends after inner iteration `inner` (the
+// log line "Iter: ...", vesmik, the monitor line).
+void ReportResiduals(int inner);

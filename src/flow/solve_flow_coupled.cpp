@@ -306,6 +306,7 @@ Inner RunCoupledInnerIteration(int j, double& c, double* entryCf, double* entryC
     if (FreeSurfaceMethod == 6 && c < 1e6 && SurfaceUpdateFlag == 1 && j == InnerIterations &&
         (FlagTSC == 0 || (Iter != 0 && IsIterationMultiple(Iter, SurfaceUpdateInterval)))) {
         Need(Steps.updateFreeSurface, "UpdateFreeSurface")(c);
+        EndAfterSurfaceUpdate();
         return Inner::Return;
     }
     SolvePressureCorrection(j, PressureStepCaller::WaterFlowDriver);

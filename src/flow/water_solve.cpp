@@ -484,6 +484,16 @@ int EndFlowRun()
     return 1;
 }
 
+int EndAfterSurfaceUpdate()
+{
+    if (FlagTSC != 0) return 1;           // the morphology loop calls the flow for one update
+    if (QuietIteration == 0) ReportResiduals(InnerIterations);
+    AppendToLog("Warning: no convergence after %d iterations, largest residual %e (the flow computation ends "
+                "after the F 36 %d surface update)\n",
+                Iter, IterationResidual, FreeSurfaceMethod);
+    return 1;
+}
+
 namespace {
 
 InnerOutcome RunInnerIteration(int j)
@@ -564,7 +574,7 @@ int WaterSolve()
         for (int j = 1; j <= InnerIterations; ++j) {
             const InnerOutcome outcome = RunInnerIteration(j);
             if (outcome == InnerOutcome::Stopped) return 0;
-            if (outcome == InnerOutcome::SurfaceReturn) return 1;
+            if (outcome == InnerOutcome::SurfaceReturn) return EndAfterSurfaceUpdate();
             if (TransientStepConverged()) {
                 used = j;                // the time step has converged
                 break;

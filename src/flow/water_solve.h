@@ -79,6 +79,10 @@ void FinishFlowOuterIteration(int used);
 // run state reset, or the results of a block process; 1.
 int EndFlowRun();
 
+// End of a call that the method-6 surface update ended inside its last inner iteration: in a
+// flow task of its own the iteration's residual lines and the no-convergence warning; 1.
+int EndAfterSurfaceUpdate();
+
 // With F 171 1 the driver hands the pressure-correction step the SIMPLEC coefficient in CinvAp;
 // the step calls this right after its continuity defect to take CinvAp back (no-op otherwise).
 void UndoSimplecExchange();

@@ -285,12 +285,25 @@ int LineOfPosition(std::FILE* f)
     return line;
 }
 
+// What a refused number's characters are: a whole value an integer cannot hold, a fraction where an
+// integer stands, or a value beyond what a physical quantity may take.
 void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code, int line)
 {
+    const int at = line > 0 ? line : LineOfPosition(f);
+    char* end = nullptr;
+    const double x = std::strtod(text, &end);
+    const bool number = end != text && *end == '\0' && !IsNonFiniteWord(text);
+    if (number && std::isfinite(x) && std::fabs(x) <= MaxInputMagnitude) {
+        if (x == std::floor(x))
+            FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is out of range for an integer\n", file, at,
+                      text);
+        FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is not a whole number, an integer stands here\n",
+                  file, at, text);
+    }
     FatalExit(code, nullptr,
               "Error in the '%s' file, line %d: '%s' is not a number that can be read, accepted are finite"
               " numbers within %g in magnitude (whole numbers where an integer stands)\n",
-              file, line > 0 ? line : LineOfPosition(f), text, MaxInputMagnitude);
+              file, at, text, MaxInputMagnitude);
 }
 
 bool IsNonFiniteWord(const char* word)
@@ -299,15 +312,18 @@ bool IsNonFiniteWord(const char* word)
     return strcasecmp(letters, "nan") == 0 || strcasecmp(letters, "inf") == 0 || strcasecmp(letters, "infinity") == 0;
 }
 
-void RefuseNonFiniteWord(std::FILE* f, const char* file, int code, int line)
+// The word at the file position, after the characters `prefix` already read (a sign the number
+// scanner consumed): nan, inf and infinity are refused as written, "-inf" as "-inf".
+static void RefuseNonFiniteWordAfter(std::FILE* f, const char* file, const char* prefix, int code, int line)
 {
     const long pos = std::ftell(f);
     if (pos < 0) return;
     FileSource in{f};
     char word[65] = "";
     int n = 0;
-    int c = SkipSpace(in);
-    if (c == '+' || c == '-') word[n++] = char(c), c = in.Get();
+    if (prefix[0]) word[n++] = prefix[0];
+    int c = n > 0 ? in.Get() : SkipSpace(in);
+    if (n == 0 && (c == '+' || c == '-')) word[n++] = char(c), c = in.Get();
     for (; c != EOF && std::isalpha(c) && n < 64; c = in.Get()) word[n++] = char(c);
     word[n] = '\0';
     if (IsNonFiniteWord(word)) {
@@ -316,6 +332,19 @@ void RefuseNonFiniteWord(std::FILE* f, const char* file, int code, int line)
         RefuseFileValue(f, file, word, code, line);
     }
     std::fseek(f, pos, SEEK_SET);
+}
+
+void RefuseNonFiniteWord(std::FILE* f, const char* file, int code, int line)
+{
+    RefuseNonFiniteWordAfter(f, file, "", code, line);
+}
+
+static bool LoneSign(const char* text) { return std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0; }
+
+void RefuseScannedValue(std::FILE* f, const char* file, const char* text)
+{
+    if (LoneSign(text)) RefuseNonFiniteWordAfter(f, file, text, 1, 0);
+    RefuseFileValue(f, file, text);
 }
 
 // A refused number whose characters form a whole number ("1e999", "4294967301"), not a started one
@@ -332,8 +361,8 @@ bool ReadFileReal(std::FILE* f, const char* file, double& v, int code, int line)
     char text[65] = "";
     const ScanOutcome o = ScanNumber(f, v, &text);
     if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code, line);
-    const bool sign = o == ScanOutcome::Refused && (std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0);
-    if (o == ScanOutcome::None || sign) RefuseNonFiniteWord(f, file, code, line);   // nan, inf, -inf
+    if (o == ScanOutcome::Refused && LoneSign(text)) RefuseNonFiniteWordAfter(f, file, text, code, line);   // -inf
+    if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code, line);   // nan, inf
     return o == ScanOutcome::Read;
 }
 
@@ -342,6 +371,7 @@ bool ReadFileInt(std::FILE* f, const char* file, int& v, int code, int line)
     char text[65] = "";
     const ScanOutcome o = ScanInt32(f, v, &text);
     if (o == ScanOutcome::Refused && WholeNumberText(text)) RefuseFileValue(f, file, text, code, line);
+    if (o == ScanOutcome::Refused && LoneSign(text)) RefuseNonFiniteWordAfter(f, file, text, code, line);
     if (o == ScanOutcome::None) RefuseNonFiniteWord(f, file, code, line);
     return o == ScanOutcome::Read;
 }

@@ -59,7 +59,8 @@ int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int co
 int LineOfPosition(std::FILE* f);
 
 // The refusal of a number that a reader's setting cannot hold: the message names the file, its
-// line, the value and the limit, and the run ends with `code`.
+// line, the value as written and why (out of range for an integer, a fraction where an integer
+// stands, not finite or beyond 1e30), and the run ends with `code`.
 // `line` above 0 names the line where `f` is not the file itself (a line read into memory).
 [[noreturn]] void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code = 1, int line = 0);
 
@@ -77,6 +78,9 @@ void RefuseNonFiniteWord(std::FILE* f, const char* file, int code = 1, int line 
 bool ReadFileReal(std::FILE* f, const char* file, double& v, int code = 1, int line = 0);
 bool ReadFileInt(std::FILE* f, const char* file, int& v, int code = 1, int line = 0);
 
+// A number ScanFormatted refused, named as written ("-inf" too); ends the run.
+[[noreturn]] void RefuseScannedValue(std::FILE* f, const char* file, const char* text);
+
 // ScanFormatted on an input file named `file`: a refused number ends the run with RefuseFileValue.
 template <class... T>
 int ScanFileValues(std::FILE* f, const char* file, const char* format, T*... targets)
@@ -85,7 +89,7 @@ int ScanFileValues(std::FILE* f, const char* file, const char* format, T*... tar
     bool refused = false;
     char text[65] = "";
     const int n = ScanFormatted(f, format, p, int(sizeof...(T)), refused, 256, &text);
-    if (refused) RefuseFileValue(f, file, text);
+    if (refused) RefuseScannedValue(f, file, text);
     if (n < int(sizeof...(T))) RefuseNonFiniteWord(f, file);
     return n;
 }

@@ -53,11 +53,7 @@ TaskServices BuiltInTaskServices()
     t.byLetter['K' - 'A'] = ComputeBedRoughness;
     t.byLetter['L' - 'A'] = [] { SolveShallowWaterEquations(); return 0; };
     t.byLetter['G' - 'A'] = [] { ComputeGroundwater(); return 0; };
-    t.byLetter['H' - 'A'] = [] {
-        const int result = WriteUnstructFile();
-        if (result == -4) FatalExit(-4, nullptr, "Error: task H could not create its unstruc file\n");
-        return result;
-    };
+    t.byLetter['H' - 'A'] = WriteUnstructFile;
     t.byLetter['M' - 'A'] = [] { WriteResults(); return 0; };
     t.byLetter['O' - 'A'] = [] {
         const int result = ReadResultFractionFiles();

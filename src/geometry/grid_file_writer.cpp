@@ -16,6 +16,7 @@
 #include "geometry/grid_file_reader.h"
 #include "grid/grid_generator.h"
 #include "grid/grid_work_maps.h"
+#include "output/file_names.h"
 
 namespace {
 
@@ -158,15 +159,12 @@ void GridFileName(char* out, std::size_t size, int dry)
 }
 
 // A node file of lines i, j, x, y, bed level (and the water level) for the nodes i1..i2 by
-// j1..j2, j written less jShift. False when it cannot be created, which is logged.
-bool WriteNodeFile(const char* name, int i1, int i2, int j1, int j2, bool water, int jShift, bool statusLine)
+// j1..j2, j written less jShift; it replaces an earlier file only once written completely.
+void WriteNodeFile(const char* name, int i1, int i2, int j1, int j2, bool water, int jShift)
 {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) {
-        if (statusLine) SetStatusLine("have not written '%s' file", name);
-        AppendToLog("Warning: can not open '%s' file; it is not written\n", name);
-        return false;
-    }
+    ReplacingOutputFile file;
+    OpenOutputOrExit(file, name, false, name);
+    std::FILE* f = file.Handle();
     for (int i = i1; i <= i2; ++i)
         for (int j = j1; j <= j2; ++j) {
             const double* level = ColumnLevels[i][j];
@@ -176,36 +174,33 @@ bool WriteNodeFile(const char* name, int i1, int i2, int j1, int j2, bool water,
             else
                 std::fprintf(f, "%d %d %lf %lf %lf\n", i, j - jShift, GridX[i][j], GridY[i][j], level[1]);
         }
-    std::fclose(f);
-    return true;
+    CommitOutputOrExit(file);
 }
 
 // koomin.bed and koordina.t of the interior nodes, the two last node lines of block 1 for the next
 // block, and block records 1 and 2 in koordina.si1 and koordina.si2 (first process only).
-bool WriteNodeFiles()
+void WriteNodeFiles()
 {
     const int own = OwnFileNumber();
     char name[64];
-    bool ok = true;
     if (own > 0) std::snprintf(name, sizeof name, "koomin.mpi%d.bed", own);
     else std::snprintf(name, sizeof name, "koomin.bed");
-    ok &= WriteNodeFile(name, 1, NoGridLinesI - 1, 1, NoGridLinesJ - 1, false, 0, true);
+    WriteNodeFile(name, 1, NoGridLinesI - 1, 1, NoGridLinesJ - 1, false, 0);
     if (own > 0) std::snprintf(name, sizeof name, "koordina.mpi%d.t", own);
     else std::snprintf(name, sizeof name, "koordina.t");
-    ok &= WriteNodeFile(name, 1, NoGridLinesI - 1, 1, NoGridLinesJ - 1, true, 0, true);
-    if (NoBlocks < 1 || !NodesFit(BlockRecords[1])) return ok;
+    WriteNodeFile(name, 1, NoGridLinesI - 1, 1, NoGridLinesJ - 1, true, 0);
+    if (NoBlocks < 1 || !NodesFit(BlockRecords[1])) return;
     const BlockRecord& first = BlockRecords[1];
     if (FileBlockNumber > 0) {
         std::snprintf(name, sizeof name, "koordina.mpi%d.m", FileBlockNumber + 1);
-        ok &= WriteNodeFile(name, first.i2 - 1, first.i2, 1, NoGridLinesJ - 1, true, 0, true);
+        WriteNodeFile(name, first.i2 - 1, first.i2, 1, NoGridLinesJ - 1, true, 0);
     }
-    if (ProcessRank != 0) return ok;
-    ok &= WriteNodeFile("koordina.si1", first.i1 - 1, first.i2, first.j1 - 1, first.j2, false, 0, false);
+    if (ProcessRank != 0) return;
+    WriteNodeFile("koordina.si1", first.i1 - 1, first.i2, first.j1 - 1, first.j2, false, 0);
     if (NoBlocks > 1 && NodesFit(BlockRecords[2])) {
         const BlockRecord& second = BlockRecords[2];
-        ok &= WriteNodeFile("koordina.si2", second.i1 - 1, second.i2, second.j1 - 1, second.j2, false, first.j2, false);
+        WriteNodeFile("koordina.si2", second.i1 - 1, second.i2, second.j1 - 1, second.j2, false, first.j2);
     }
-    return ok;
 }
 
 }  // namespace
@@ -238,21 +233,12 @@ int WriteUnstructFile()
     char name[64];
     GridFileName(name, sizeof name, dry);
     const bool special = DivergenceDumpFlag > 1 || dry > 0;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) {
-        if (special) {
-            SetStatusLine("cannot open file '%s' ", name);
-            return -4;
-        }
-        std::FILE* shared = OpenSharedLog();
-        if (!shared) FatalExit(-3, "cannot open file 'boogie' ", "Error: can not open 'boogie' file\n");
-        std::fprintf(shared, "Error: can not open '%s' file\n", name);
-        std::fclose(shared);
-        return -4;
-    }
-    WriteUnstrucLayout(f, version);
-    std::fclose(f);
+    ReplacingOutputFile file;
+    OpenOutputOrExit(file, name, false, name);
+    WriteUnstrucLayout(file.Handle(), version);
+    CommitOutputOrExit(file);
     SetStatusLine(" Have written unstruc file       ");
     if (special && ProcessRank > 0) AppendToLog("The grid of this block is written to the '%s' file\n", name);
-    return WriteNodeFiles() ? dry : 1;
+    WriteNodeFiles();
+    return dry;
 }

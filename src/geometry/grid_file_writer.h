@@ -6,8 +6,9 @@
 // Writes the grid of the three-dimensional blocks as an unstruc file of the F 297 version:
 // unstruc.dbg with F 257 above 1, unstruc.dry when a version-2 file leaves columns dry, else
 // unstruc or "unstruc.mpi%d"; then the node files koomin.bed, koordina.t, the hand-over file
-// "koordina.mpi%d.m" for the next block, koordina.si1 and koordina.si2. Returns the number of dry
-// columns, -4 when the grid file cannot be created, 1 when a node file cannot be.
+// "koordina.mpi%d.m" for the next block, koordina.si1 and koordina.si2. Each replaces an earlier
+// file only once written completely; one that may not be written (read-only) ends the run with -3
+// and stays as it was. Returns the number of dry columns.
 int WriteUnstructFile();
 
 // Writes the whole grid in the unstruc layout of `version` (1 to 4): the header, and for all but

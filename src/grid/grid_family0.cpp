@@ -127,3 +127,15 @@ void GenerateFixedLevelGrid()
         BuildCells(r);
     });
 }
+
+double GeneratedBedLevel(const BlockRecord& r, int i, int j)
+{
+    const double bed = ColumnLevels[i][j][1];
+    if ((GridAlgorithm != 0 && GridAlgorithm != 30) || r.layered != 1 || !NodeLevelCount) return bed;
+    const int n = NodeLevelCount[i][j];
+    if (n < 1 || n > NoLevels) return bed;
+    const int k = NoLevels + 1 - n;      // the node's own fixed level after the snap
+    for (int m = 1; m < k; ++m)
+        if (bed == zdistrib[m]) return zdistrib[k];
+    return bed;
+}

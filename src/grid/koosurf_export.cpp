@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "frame/log.h"
+#include "output/file_names.h"
 
 // True when the nodes i1-1..i2, j1-1..j2 of the block lie inside the allocated structured maps.
 static bool BlockInsideGrid(const BlockRecord& r)
@@ -38,11 +39,14 @@ void WriteKoosurf()
     // Rank 0 writes the shared name; a process of higher rank keeps its own copy under its block number.
     char name[32] = "koosurf";
     if (ProcessCount > 1 && ProcessRank > 0) std::snprintf(name, sizeof name, "koosurf.mpi%d", ProcessRank + 1);
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return;
-    WriteNodeLines(f, r.i1 - 1, r.i2, r.j1, r.j2, 0);
-    std::fclose(f);
-    if (ProcessCount > 1 && ProcessRank > 0)
+    ReplacingOutputFile f;
+    if (!f.Open(name, false)) {   // part of the report before the run ends: the rest is still written
+        AppendToLog("Warning: cannot open file '%s' for writing; it is not written\n", name);
+        return;
+    }
+    WriteNodeLines(f.Handle(), r.i1 - 1, r.i2, r.j1, r.j2, 0);
+    if (!f.Commit()) AppendToLog("Warning: writing file '%s' failed; the earlier file is kept\n", name);
+    else if (ProcessCount > 1 && ProcessRank > 0)
         AppendToLog("The coordinates of block %d are written to the %s file\n", NoBlocks, name);
 }
 
@@ -81,9 +85,9 @@ void WriteKoosurfPerProcess()
     const int k = ProcessRank + 1;
     char name[32];
     std::snprintf(name, sizeof name, "koosurf.mpi%d", k);
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return;
+    ReplacingOutputFile f;
+    OpenOutputOrExit(f, name, false, name);
     const int iFirst = divisionMPI[k - 1] - 1;
-    WriteNodeLines(f, iFirst, divisionMPI[k], r.j1, r.j2, iFirst - 1);
-    std::fclose(f);
+    WriteNodeLines(f.Handle(), iFirst, divisionMPI[k], r.j1, r.j2, iFirst - 1);
+    CommitOutputOrExit(f);
 }

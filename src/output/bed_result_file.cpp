@@ -1,7 +1,7 @@
 // The bed result file and its reading for a restart. Layout: a header line with the iteration;
 // "K ni nj nk sizes bedcells MaxDepth cells"; one node line "i j bottomcell bed surface
 // nonerodible bedmovement" per node of every block of the three-dimensional grid (i outer, j
-// inner); one line per bed cell "b Bcellt Broughness Croughness Bedform" and its layer values,
+// inner), the bed as the grid was generated from it, so that task R builds the same grid again; one line per bed cell "b Bcellt Broughness Croughness Bedform" and its layer values,
 // thickness then fractions per layer, top layer first.
 #include "output/bed_result_file.h"
 
@@ -17,6 +17,7 @@
 #include "frame/log.h"
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
+#include "grid/grid_family0.h"
 #include "grid/grid_generator.h"
 #include "output/file_names.h"
 #include "output/result_file.h"
@@ -60,7 +61,7 @@ void WriteBedres(std::FILE* f)
         for (int i = r.i1 - 1; i <= r.i2; ++i)
             for (int j = r.j1 - 1; j <= r.j2; ++j)
                 std::fprintf(f, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf\n", i, j, ColumnLevels[i][j][0],
-                             ColumnLevels[i][j][1], ColumnLevels[i][j][NoLevels], NodePlanes[3][i][j],
+                             GeneratedBedLevel(r, i, j), ColumnLevels[i][j][NoLevels], NodePlanes[3][i][j],
                              NodePlanes[1][i][j]);
     }
     for (int b = 1; b <= NoBedCells; ++b) {

@@ -3,8 +3,10 @@
 // Vertices are the grid points counted from 0.
 #include "output/openfoam_case.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -29,9 +31,23 @@ bool IsSurface(int s) { return s >= 1 && s <= NoSurfaces; }
 double PointLevel(int p) { return p >= 1 && p <= NoPoints ? Pz[p] : 0.0; }
 double FirstCornerLevel(int c) { return PointLevel(Cpoint1[c]); }
 
-bool IsWall(int s) { return IsSurface(s) && Fflagflow[s] == -1; }
+// Surfaces listed in a discharge group of the grid file: the inflow and outflow ends, open whether
+// or not a flow task has opened them yet (after task U alone they still carry the wall flag).
+std::vector<char> InGroup;
+
+void MarkGroupSurfaces()
+{
+    InGroup.assign(std::size_t(std::max(NoSurfaces, 0)) + 1, 0);
+    for (int g = 1; g < MaxDischargeGroups; ++g) {
+        const DischargeGroup& d = DischargeGroups[g];
+        for (int k = 0; k < GroupSurfaceCount(d); ++k)
+            if (IsSurface(d.surfaces[k])) InGroup[std::size_t(d.surfaces[k])] = 1;
+    }
+}
+
+bool IsWall(int s) { return IsSurface(s) && Fflagflow[s] == -1 && !InGroup[std::size_t(s)]; }
 bool HasArea(int s, double least) { return IsSurface(s) && Farea[s] > least; }
-bool IsOpen(int s, double least) { return HasArea(s, least) && Fflagflow[s] != -1; }
+bool IsOpen(int s, double least) { return HasArea(s, least) && !IsWall(s); }
 
 // The first block's columns: i1 the inflow end, i2 the outflow end, rows j1 and j2 the sides.
 struct ColumnRange {
@@ -109,7 +125,7 @@ void ClosePatch(std::FILE* f) { std::fprintf(f, "        )\n"); }
 
 void WriteFreeSurface(std::FILE* f)
 {
-    OpenPatch(f, "symmetryPlane freeSurface");
+    OpenPatch(f, "symmetry freeSurface");   // a computed surface is not planar
     for (int c = 1; c <= NoCells; ++c)
         if (Ccellt[c] == 0) TopFace(f, c);
     ClosePatch(f);
@@ -145,7 +161,7 @@ void WriteWalls(std::FILE* f, const ColumnRange& r)
     OpenPatch(f, "wall fixedBedSides ");
     if (FromGroups()) {
         for (int s = 1; s <= NoSurfaces; ++s)
-            if (Fflagflow[s] == -1) ReversedSurface(f, s);
+            if (IsWall(s)) ReversedSurface(f, s);
         ClosePatch(f);
         return;
     }
@@ -154,9 +170,11 @@ void WriteWalls(std::FILE* f, const ColumnRange& r)
             const int bottom = ColumnBottomCell(i, j);
             if (bottom == 0) continue;
             BedFace(f, bottom);
+            // with the side patch, the sides of the first block are free, not wall
+            const bool south = !(HasFreeSides() && j == r.j1), north = !(HasFreeSides() && j == r.j2);
             WalkColumn(i, j, [&](int c) {
-                if (IsWall(Csurfs[c])) SouthWallFace(f, c);
-                if (IsWall(Csurfn[c])) NorthFace(f, c);
+                if (south && IsWall(Csurfs[c])) SouthWallFace(f, c);
+                if (north && IsWall(Csurfn[c])) NorthFace(f, c);
             });
         }
     if (SplitsInlet())                    // the inflow end above the inlet is wall
@@ -256,7 +274,7 @@ void WriteEntry(std::FILE* f, const char* patch, const Condition& k)
 // The water surface and, in mode 1, the side patch: symmetric conditions without values.
 void WriteSymmetricEntries(std::FILE* f)
 {
-    WriteEntry(f, "freeSurface", {"symmetryPlane"});
+    WriteEntry(f, "freeSurface", {"symmetry"});
     if (HasFreeSides()) WriteEntry(f, "freeSides", {"symmetry"});
 }
 
@@ -388,6 +406,7 @@ void WriteOpenFoamCase()
     for (const char* name : CaseFiles) writes = WritesFile(false, name) && writes;
     if (!writes) return;
 
+    MarkGroupSurfaces();
     WriteCaseFile("blockMeshDict", WriteBlockMeshDict);
     WriteCaseFile("alpha1", WriteAlpha1);
     const EndAreas areas = FirstBlockEndAreas();

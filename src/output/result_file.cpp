@@ -342,7 +342,11 @@ ResultTextReader::Outcome ResultTextReader::Int(long& v)
     const Outcome o = Word();
     if (o != Read) return o;
     long long x = 0;
-    const Outcome checked = Checked(ParseInteger64(word_, x, LONG_MIN, LONG_MAX), word_);
+    const ScanOutcome scanned = ParseInteger64(word_, x, LONG_MIN, LONG_MAX);
+    double real = 0.0;
+    if (scanned == ScanOutcome::Refused && ParseNumber(word_, real) == ScanOutcome::Read)
+        return real == std::floor(real) ? IntegerRange : Fraction;   // a number, but no integer of a long
+    const Outcome checked = Checked(scanned, word_);
     if (checked == Read) v = long(x);
     return checked;
 }
@@ -362,6 +366,12 @@ void ResultTextReader::Refuse(Outcome o, const char* field)
         FatalExit(-4, status_,
                   "Error reading '%s' file, %s: '%s' is not a finite number within %g in magnitude (%s)\n", name_,
                   record_, word_, MaxInputMagnitude, field);
+    if (o == IntegerRange)
+        FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is out of range for an integer (%s)\n", name_,
+                  record_, word_, field);
+    if (o == Fraction)
+        FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is not a whole number (%s)\n", name_, record_, word_,
+                  field);
     FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is not a number (%s)\n", name_, record_, word_, field);
 }
 

@@ -25,7 +25,9 @@ int readres();
 class ResultTextReader {
 public:
     static constexpr std::size_t MaxWordLength = 63;
-    enum Outcome { Read, End, NotANumber, OutOfRange };  // OutOfRange: not finite, beyond 1e30 or the type
+    // OutOfRange: not finite or beyond 1e30; IntegerRange: a whole number beyond a long; Fraction:
+    // a number with a fraction where an integer stands.
+    enum Outcome { Read, End, NotANumber, OutOfRange, IntegerRange, Fraction };
 
     ResultTextReader(std::FILE* f, const char* name, const char* status) : file_(f), name_(name), status_(status) {}
     int Line() const { return line_; }

@@ -39,16 +39,28 @@ void ForEachColumn(Visit visit)
     }
 }
 
-// Conveyance between column c0 (face cell c) and its neighbour n over the faces `side` of the
-// column: kst^2 A h^1.33333 / (u (dist c + dist n)), u at least 1 mm/s.
-double Conveyance(int c0, const int* side, double h, double dist)
+// Strickler coefficient of the side between the columns of bottom cells a and b: W 1 where a
+// W 1 data set was read, else Strickler's 26 / ks^(1/6) of the mean bed roughness of the two
+// (the cell values, F 16 where a cell has none), so that the levels follow the friction the flow
+// has.
+double SideStrickler(int a, int b)
+{
+    if (W1Read) return StricklerCoefficient;
+    auto ks = [](int c) { return Croughness && Croughness[c] > 0.0 ? Croughness[c] : Roughness; };
+    const double k = 0.5 * (ks(a) + ks(b));
+    return k > 0.0 ? 26.0 / std::pow(k, 1.0 / 6.0) : StricklerCoefficient;
+}
+
+// Conveyance between column c0 (face cell c) and its neighbour of bottom cell n0 over the faces
+// `side` of the column: kst^2 A h^1.33333 / (u (dist c + dist n)), u at least 1 mm/s.
+double Conveyance(int c0, int n0, const int* side, double h, double dist)
 {
     double A = 0.0, Q = 0.0;
     for (int a = c0; a > 0; a = Ccellt[a])
         if (side[a] > 0) A += Farea[side[a]], Q += Fflux[side[a]];
     if (A <= 0.0) return 0.0;
     const double u = std::max(0.001 * std::fabs(Q) / A, 0.001);
-    const double kst = StricklerCoefficient;
+    const double kst = SideStrickler(c0, n0);
     return kst * kst * A * std::pow(h, 1.33333) / (u * dist);
 }
 
@@ -143,15 +155,15 @@ void SetWaterLevelEquationCoefficients()
         const int c = FaceCell(c0);
         if (const int W = Ccellw[c]) {
             const double h = std::max(0.5 * (Depth(i - 1, j - 1) + Depth(i - 1, j)), 0.00001);
-            const double t = Conveyance(c0, Csurfw, h, Cidist[c] + Cidist[W]);
             const int w0 = BottomCellBelow(W);
+            const double t = Conveyance(c0, w0, Csurfw, h, Cidist[c] + Cidist[W]);
             Caw[c0] = t / PlanArea(c0);
             Cae[w0] = t / PlanArea(w0);
         }
         if (const int S = Ccells[c]) {
             const double h = std::max(0.5 * (Depth(i - 1, j - 1) + Depth(i, j - 1)), 0.00001);
-            const double t = Conveyance(c0, Csurfs, h, Cjdist[c] + Cjdist[S]);
             const int s0 = BottomCellBelow(S);
+            const double t = Conveyance(c0, s0, Csurfs, h, Cjdist[c] + Cjdist[S]);
             Cas[c0] = t / PlanArea(c0);
             Can[s0] = t / PlanArea(s0);
         }

@@ -1,6 +1,7 @@
 // UpdateFreeSurface: the order of one free-surface update, from the hand-overs to the other
 // update routines to the regenerated grid and the bookkeeping the flow driver reads afterwards.
 #include "surface/free_surface_update.h"
+#include "surface/pressure_continuity_levels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +167,7 @@ double FourTimesSurfaceVolume()
 
 void UpdateFreeSurface()
 {
+    RefuseSteadyContinuityLevels();
     if (SurfaceRegenerateVariant >= 1) {
         Need(SurfaceSteps.regenerating, "UpdateFreeSurfaceRegenerating")();
         return;

@@ -16,6 +16,22 @@
 
 double WaterLevelChangeFromFlux(int beta, double q) { return q * 0.001 * TimeStep / Barea[beta]; }
 
+namespace {
+
+// Water that stays in the column from bed cell c up, kg/s: the continuity defect (Csource) of its
+// cells, which holds the flux through their sides and the discharges of the groups, with the flux
+// out through the top face of its top cell added back; the faces inside the column cancel, so the
+// columns together gain the inflow less the outflow of the grid.
+double ColumnGain(int c)
+{
+    double q = 0.0;
+    int top = c;
+    for (int n = 0; c > 0 && n < NoCells; top = c, c = Ccellt[c], ++n) q += Csource[c];
+    return top > 0 && Csurft[top] > 0 ? q + Fflux[Csurft[top]] : q;
+}
+
+}  // namespace
+
 void AssembleWaterLevelEquation()
 {
     if (!BLevelCorrection) return;
@@ -25,10 +41,7 @@ void AssembleWaterLevelEquation()
         if (i < 1 || Ccellb[i] != 0) continue;
         const int beta = Cbedcell[i];
         if (beta < 1 || beta > NoBedCells) continue;
-        int below = 0, c = Bcellt[beta];
-        while (c != 0 && Ccellt[c] != 0) below = c, c = Ccellt[c];
-        if (below == 0) continue;                      // one cell: no face below its top cell
-        BLevelCorrection[beta] += WaterLevelChangeFromFlux(beta, Fflux[Csurft[below]]);
+        BLevelCorrection[beta] += WaterLevelChangeFromFlux(beta, ColumnGain(Bcellt[beta]));
     }
 }
 

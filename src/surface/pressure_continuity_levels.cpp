@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/structured_store.h"
 #include "common/unstructured_store.h"
+#include "frame/log.h"
 #include "geometry/grid_file_reader.h"
 #include "solver/bed_cell_solver.h"
 #include "solver/equation_system.h"
@@ -36,6 +37,9 @@ void SetNode(int i, int j, double z)
 }
 
 double Flux(int s) { return s > 0 ? Fflux[s] : 0.0; }
+
+// The time step of a steady run (the program's 1e-20 and anything up to 1e-8) is no time step.
+bool SteadyLevelRun() { return TimeStep <= 1e-8; }
 
 // Sum of Fflux over the faces `side` of every cell of the column from bottom cell c up.
 double ColumnFlux(int c, const int* side)
@@ -137,7 +141,7 @@ void ComputeWaterLevelChangeFromContinuity()
             continue;
         }
         const int t = TopCellAbove(c);
-        Cap[c] = Farea[Csurfb[c]] * TimeStep;
+        Cap[c] = SteadyLevelRun() ? 0.0 : Farea[Csurfb[c]] * TimeStep;   // a steady run has no time term
         Csource[c] = 0.001 * (Flux(Csurfs[t]) + Flux(Csurfw[t]) - Flux(Csurfn[t]) - Flux(Csurfe[t]));
         const double qS = ColumnFlux(c, Csurfs) / SideHeight(t, Cpoint5, Cpoint6, c, Cpoint1, Cpoint2);
         const double qN = ColumnFlux(c, Csurfn) / SideHeight(t, Cpoint7, Cpoint8, c, Cpoint3, Cpoint4);
@@ -148,7 +152,7 @@ void ComputeWaterLevelChangeFromContinuity()
         if (qN < 0.0) Can[c] = -qN; else Cap[c] += qN;
         if (qW > 0.0) Caw[c] = qW; else Cap[c] += -qW;
         if (qE < 0.0) Cae[c] = -qE; else Cap[c] += qE;
-        if (Cap[c] == 0.0) FixColumnValue(c, 0.0);   // steady run, no outflow: the change of a column without flux
+        if (Cap[c] == 0.0) FixColumnValue(c, 0.0);   // neither a time term nor an outflow: held at 0
     }
     std::fill(Cf + 1, Cf + NoCells + 1, 0.0);
     SolveEquation();
@@ -165,4 +169,14 @@ void ComputeWaterLevelChangeFromContinuity()
                 if (k != 0) sum += Cf[k], ++n;
             SetNode(i, j, ColumnLevels[i][j][NoLevels] + sum / (n + 1e-20));
         }
+}
+
+void RefuseSteadyContinuityLevels()
+{
+    if ((FreeSurfaceMethod != 5 && FreeSurfaceMethod != 6) || !SteadyLevelRun()) return;
+    FatalExit(1, " Error in control",
+              "Error for F 36 in control: method %d changes the water levels by the continuity of a time step, and "
+              "the run is steady (F 33 time step %lg); give a time step in F 33, or move the surface of a steady "
+              "run with F 36 2, 4, 7, 8 or 9\n",
+              FreeSurfaceMethod, TimeStep);
 }

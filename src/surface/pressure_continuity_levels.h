@@ -17,3 +17,9 @@ void ComputeWaterLevelsFromPressure(int ref, double x);
 // Methods 5, 6: the level change of every column from the net horizontal inflow into its top cell
 // (upwind column equation solved by SolveEquation), the plain mean added to each node.
 void ComputeWaterLevelChangeFromContinuity();
+
+// Methods 5 and 6 change the levels by the continuity of a time step. In a steady run (time step
+// at most 1e-8) they are refused, naming F 36 and the methods for a steady run: without a time
+// term the change follows every mass defect of an unconverged flow without bound, and vanishes
+// for any surface once the flow is converged.
+void RefuseSteadyContinuityLevels();

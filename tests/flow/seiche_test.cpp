@@ -1,7 +1,7 @@
 // Whole transient runs of the water-flow task with the transient free surface (F 36 16, equal
 // corner quarters) in a closed basin 10 m long and 1 m wide, flat bed, still depth 0.5 m, 20 x 2
-// columns of 8 layers, time step 0.05 s: a seiche keeps its water and its period and is damped,
-// never amplified; still water over a bump stays at rest (also with F 36 50). The grid follows the
+// columns of 8 layers, time step 0.05 s: a seiche keeps its water and its period, and its first
+// mode is damped from period to period, never amplified; still water over a bump stays at rest (also with F 36 50). The grid follows the
 // moving surface by even layers (FollowSurfaceLevels in place of the generator).
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <omp.h>
+#include <string>
 #include <vector>
 
 #include "common/grid_records.h"
@@ -90,14 +91,30 @@ protected:
     // Level at the end wall x = 0, m.
     static double EndLevel() { return 0.5 * (ColumnLevels[1][1][NoLevels] + ColumnLevels[1][Across + 1][NoLevels]); }
 
-    // The surface update, recording the end-wall level and the volume after it.
+    // Amplitude of the standing mode of `half` half wavelengths in the basin, m: the projection of
+    // the cross-section mean level onto cos(half pi x / L) (trapezoidal over the node lines).
+    static double ModeAmplitude(int half)
+    {
+        double a = 0.0;
+        for (int i = 1; i <= Along + 1; ++i) {
+            double eta = 0.0;
+            for (int j = 1; j <= Across + 1; ++j) eta += ColumnLevels[i][j][NoLevels] - Depth;
+            const double x = (i - 1) * Length / Along, w = (i == 1 || i == Along + 1) ? 0.5 : 1.0;
+            a += w * eta / (Across + 1) * std::cos(half * M_PI * x / Length) * 2.0 / Along;
+        }
+        return a;
+    }
+
+    // The surface update, recording the end-wall level, the two first modes and the volume after it.
     static void Record(int first, int block)
     {
         surface_tfs(first, block);
         Levels.push_back(EndLevel() - Depth);
+        First.push_back(ModeAmplitude(1));
+        Second.push_back(ModeAmplitude(2));
         WorstVolume = std::max(WorstVolume, std::fabs(Volume() - V0) / V0);
     }
-    static inline std::vector<double> Levels;
+    static inline std::vector<double> Levels, First, Second;
     static inline double V0 = 0.0, WorstVolume = 0.0;
 
     BoxChannel box_;
@@ -107,37 +124,53 @@ protected:
 double Flat(double) { return 0.0; }
 double Tilted(double x) { return Depth + 0.01 * std::cos(M_PI * x / Length); }
 
-TEST_F(Basin, SeicheKeepsItsWaterAndItsPeriod)
+// The seiche of 0.01 m in 40 s: its period, and the amplitude of the first mode falling from period
+// to period. The end-wall level also holds the second mode, which the first feeds at twice its
+// frequency (a 2 % wave in a basin whose shallow-water waves do not disperse) and which lifts the
+// end-wall peaks of one sign while it lowers the others.
+TEST_F(Basin, SeicheKeepsItsWaterAndItsPeriodAndIsDamped)
 {
     Build(Flat, Tilted);
     FreeSurfaceMethod = 16;
-    iterGlobalMax = 400;
+    iterGlobalMax = 800;
     V0 = Volume();
     Levels = {EndLevel() - Depth};
+    First = {ModeAmplitude(1)};
+    Second = {ModeAmplitude(2)};
     WorstVolume = 0.0;
     Steps.surfaceTfs = Record;
     WaterSolve();
     const std::vector<double>& level = Levels;
-    const double worstVolume = WorstVolume;
-    std::vector<double> crossings;            // s, by linear interpolation
-    for (size_t n = 1; n < level.size(); ++n)
-        if ((level[n - 1] > 0) != (level[n] > 0))
-            crossings.push_back(0.05 * (n - 1 + level[n - 1] / (level[n - 1] - level[n])));
-    ASSERT_GE(crossings.size(), 3u);
-    const double period = crossings[2] - crossings[0];
+    std::vector<double> crossings, peaks;      // of the first mode: s, by linear interpolation; m
+    double peak = 0.0;
+    for (size_t n = 1; n < First.size(); ++n) {
+        peak = std::max(peak, std::fabs(First[n]));
+        if ((First[n - 1] > 0) == (First[n] > 0)) continue;
+        crossings.push_back(0.05 * (n - 1 + First[n - 1] / (First[n - 1] - First[n])));
+        peaks.push_back(peak);
+        peak = 0.0;
+    }
+    ASSERT_GE(crossings.size(), 8u);
+    const double period = (crossings.back() - crossings.front()) / (0.5 * double(crossings.size() - 1));
+    for (size_t k = 2; k < peaks.size(); ++k) EXPECT_LT(peaks[k], peaks[k - 2]) << "period " << k / 2;
+    const double periods = 0.5 * double(peaks.size() - 1);
+    const double damping = 1.0 - std::pow(peaks.back() / peaks.front(), 1.0 / periods);
     const int onePeriod = int(std::lround(period / 0.05));
     double amplitude = 0.0;                    // largest end-wall departure in the second period
     for (int n = onePeriod - onePeriod / 4; n <= onePeriod + onePeriod / 4 && n < int(level.size()); ++n)
         amplitude = std::max(amplitude, std::fabs(level[n]));
-    double second = 0.0;                       // the same after two periods (printed only)
-    for (int n = 2 * onePeriod - onePeriod / 4; n <= 2 * onePeriod + onePeriod / 4 && n < int(level.size()); ++n)
-        second = std::max(second, std::fabs(level[n]));
-    std::printf("seiche: period %.3f s (2 L / sqrt(g h) = 9.03 s), amplitude after one period %.5f m, after two "
-                "%.5f m, largest volume change %.5f %%\n", period, amplitude, second, 100.0 * worstVolume);
-    EXPECT_LT(worstVolume, 0.001);
+    double second = 0.0;
+    for (double a : Second) second = std::max(second, std::fabs(a));
+    std::printf("seiche: period %.3f s (2 L / sqrt(g h) = 9.03 s), first mode %.5f m falling to %.5f m in %.1f "
+                "periods (%.2f %% per period), second mode up to %.5f m, end wall after one period %.5f m, largest "
+                "volume change %.5f %%\n",
+                period, peaks.front(), peaks.back(), periods, 100.0 * damping, second, amplitude, 100.0 * WorstVolume);
+    EXPECT_LT(WorstVolume, 0.001);
     EXPECT_NEAR(9.03, period, 0.903);
+    EXPECT_GT(damping, 0.0);
     EXPECT_GT(amplitude, 0.005);
     EXPECT_LT(amplitude, 0.01);
+    EXPECT_LT(second, 0.25 * peaks.front());
 }
 
 // A smooth bump 0.05 m high in the middle of the basin.
@@ -175,3 +208,4 @@ TEST_F(Basin, StillWaterOverABumpStaysAtRest)
 }
 
 }  // namespace
+

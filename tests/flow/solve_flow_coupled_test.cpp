@@ -307,7 +307,8 @@ TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
 
 // The free-surface updates with their residual limits: F 36 3 after every outer iteration of a
 // steady run with the iteration's residual; F 36 6 at the last inner iteration of the first outer
-// iteration, after which the driver returns without results; the fixed-lid level update of G 6
+// iteration, after which the driver logs that iteration's residuals and the no-convergence warning
+// and returns without results; the fixed-lid level update of G 6
 // after each inner iteration of every LevelUpdateInterval-th iteration, with LevelUpdateResidual.
 TEST_F(CoupledChannel, FreeSurfaceUpdates)
 {
@@ -340,7 +341,8 @@ TEST_F(CoupledChannel, FreeSurfaceUpdates)
         EXPECT_EQ(k.iterations.back(), Iter);
         if (FreeSurfaceMethod == 6) {
             EXPECT_EQ(0, results);
-            EXPECT_FALSE(Contains(Log(), "Iter: 1,")) << "returned before the residual lines";
+            EXPECT_TRUE(Contains(Log(), "Iter: 1,")) << Log();   // the iteration it ended in, and that unconverged
+            EXPECT_TRUE(Contains(Log(), "Warning: no convergence after 1 iterations")) << Log();
         }
         ResetStore();
         dir.Write("boogie.mpi1", "");

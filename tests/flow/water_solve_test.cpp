@@ -331,4 +331,6 @@ TEST_F(FlowDriver, SurfaceUpdatesAreCalledWhereTheSettingsAskAndFailuresCounted)
         SurfaceSteps = BuiltInSurfaceSteps();
     }
     EXPECT_EQ(1, Script.OuterIterations());   // the method-6 update ended the call in its first outer iteration
+    EXPECT_TRUE(Contains(Log(), "Iter: 1, Resid:")) << Log();
+    EXPECT_TRUE(Contains(Log(), "Warning: no convergence after 1 iterations, largest residual")) << Log();
 }

@@ -132,7 +132,7 @@ TEST_F(AuxiliaryInputs, InflowAndInspaceRefusalsEndWithTheirCodes)
         // indices beyond 32 bits are never wrapped into the table
         {"inflow", "D 4294967301 1 0 0 0 0 0\n", "", -2, "too large indexes in inflow file: 4294967301 1\n"},
         {"inflow", "D 1 -2147483649 0 0 0 0 0\n", "", -2, "inflow file: 1 -2147483649 (accepted 0 to 499"},
-        {"inflow", "D 1e30 1 0 0 0 0 0\n", "", 1, "Error in the 'inflow' file, line 1: '1e30' is not a number"},
+        {"inflow", "D 1e30 1 0 0 0 0 0\n", "", 1, "Error in the 'inflow' file, line 1: '1e30' is out of range for an integer\n"},
         {"inflow", "D 3 2 1 2 3 4\n", "", -3,
          "Error in reading inflow file for line: 3 2\nNote that five floating point numbers must be given\n"},
         {"inspace", "A 0\n", "", -8, "the A data set has to be used with an integer\n"},

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "frame/letter_file_scanner.h"
+#include "helpers/fatal.h"
+#include "helpers/text.h"
+#include "helpers/work_dir.h"
 
 namespace {
 
@@ -119,4 +122,51 @@ TEST(LetterFileScanner, FormattedReadStopsAtLettersAndRefusesWideValues)
     EXPECT_TRUE(refused);
     EXPECT_EQ(7, j);
     std::fclose(f);
+}
+
+// A refusal names the value as written and why it was refused, for each form of read.
+TEST(LetterFileScanner, RefusalsNameTheValueAsWritten)
+{
+    const std::string range = "' is out of range for an integer\n";
+    const std::string unread = "' is not a number that can be read";
+    struct Case {
+        const char* text;
+        int read;   // 0 ReadFileReal, 1 ReadFileInt, 2 ScanFileValues %lf, 3 ScanFileValues %ld
+        std::string message;
+    } cases[] = {
+        {"-inf", 0, "'-inf" + unread},
+        {"-inf", 1, "'-inf" + unread},
+        {"-INF 1", 2, "'-INF" + unread},
+        {"+nan", 3, "'+nan" + unread},
+        {"inf", 0, "'inf" + unread},
+        {"4294967301", 1, "'4294967301" + range},
+        {"-4294967301", 1, "'-4294967301" + range},
+        {"99999999999999999999", 3, "'99999999999999999999" + range},
+        {"3.5", 1, "'3.5' is not a whole number, an integer stands here\n"},
+        {"1e999", 0, "'1e999" + unread},
+        {"-1e31", 2, "'-1e31" + unread},
+    };
+    WorkDir dir;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.text) + " read " + std::to_string(k.read));
+        std::remove("boogie.mpi1");
+        std::FILE* f = tmpfile();
+        std::fputs("1\n", f);
+        std::fputs(k.text, f);
+        std::rewind(f);
+        double x = 0;
+        int i = 0;
+        long l = 0;
+        ASSERT_TRUE(ReadFileInt(f, "timei", i));
+        const auto code = ExitCodeOf([&] {
+            if (k.read == 0) ReadFileReal(f, "timei", x);
+            if (k.read == 1) ReadFileInt(f, "timei", i);
+            if (k.read == 2) ScanFileValues(f, "timei", "%lf", &x);
+            if (k.read == 3) ScanFileValues(f, "timei", "%ld", &l);
+        });
+        std::fclose(f);
+        EXPECT_EQ(1, code);
+        EXPECT_TRUE(Contains(dir.Read("boogie.mpi1"), "Error in the 'timei' file, line 2: " + k.message))
+            << dir.Read("boogie.mpi1");
+    }
 }

@@ -2,6 +2,7 @@
 // after an error, and the task driver's timei step.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "common/reader_state.h"
 #include "common/run_state.h"
@@ -135,14 +136,18 @@ TEST_F(TimeiFile, RowsAndTheirCodes)
 // that a nan time can never pass the check that times increase.
 TEST_F(TimeiFile, ValuesThatAreNotFiniteNumbersAreRefused)
 {
-    const char* rows[] = {"H nan 1 2\n", "H 10 inf 2\n", "H 10 1 1e999\n", "H -1e308 1 2\n", "O 10 4294967297\n"};
-    for (const char* row : rows) {
+    const std::string unread = "' is not a number that can be read, accepted are finite numbers within 1e+30";
+    const std::pair<const char*, std::string> rows[] = {
+        {"H nan 1 2\n", "nan" + unread},         {"H 10 inf 2\n", "inf" + unread},
+        {"H 10 1 1e999\n", "1e999" + unread},    {"H -1e308 1 2\n", "-1e308" + unread},
+        {"H 10 -inf 2\n", "-inf" + unread},      {"O 10 4294967297\n", "4294967297' is out of range for an integer"},
+    };
+    for (const auto& [row, message] : rows) {
         const std::string text = std::string("H 0 1 2\n") + row;
         SCOPED_TRACE(text);
         int result = 0;
         EXPECT_EQ(1, ExitCodeOf([&] { result = Read(text); }));
-        EXPECT_TRUE(Contains(Log(), "Error in the 'timei' file, line 2: '")) << Log();
-        EXPECT_TRUE(Contains(Log(), "accepted are finite numbers within 1e+30"));
+        EXPECT_TRUE(Contains(Log(), "Error in the 'timei' file, line 2: '" + message)) << Log();
     }
 }
 

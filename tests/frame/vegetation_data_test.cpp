@@ -197,9 +197,9 @@ TEST_F(Vegetation, BadFilesEndTheProcess)
          "Error in the 'vegdata' file, line 1: 'nan' is not a number that can be read"},
         {"a level beyond 1e30", "V 2 2 2 3 4 5\n1 1 1e999 1\n", nullptr, 1, "",
          "Error in the 'vegdata' file, line 2: '1e999' is not a number that can be read"},
-        {"an infinite time", "T -inf\n", nullptr, 1, "", "Error in the 'vegdata' file, line 1: 'inf'"},
+        {"an infinite time", "T -inf\n", nullptr, 1, "", "Error in the 'vegdata' file, line 1: '-inf' is not a number"},
         {"a column beyond 32 bits", "V 4294967298 2" + four, nullptr, 1, "",
-         "Error in the 'vegdata' file, line 1: '4294967298'"},
+         "Error in the 'vegdata' file, line 1: '4294967298' is out of range for an integer\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

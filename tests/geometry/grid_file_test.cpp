@@ -562,33 +562,44 @@ TEST_F(GridFile, NodeFilesBesideTheGridFile)
     EXPECT_FALSE(dir.Exists("koordina.si2"));                       // a single block
 }
 
-// A grid file that cannot be created ends task H after the line in the shared log; a node file
-// that cannot be created is logged and the task goes on.
-TEST_F(GridFile, FilesThatCannotBeCreatedAreReported)
+// Every file of task H replaces an earlier one only once written completely: a read-only grid or
+// node file, or a name that is a directory, ends the task with -3 and keeps what stood there; a
+// name that is a symbolic link keeps pointing at the new file.
+TEST_F(GridFile, FilesThatMayNotBeReplacedAreRefusedAndKept)
 {
-    const struct { const char* blocked; std::optional<int> code; const char* log; const char* status; } cases[] = {
-        {"unstruc", -4, "Error: task H could not create its unstruc file\n", " Have read unstruc file       "},
-        {"koordina.t", std::nullopt, "Warning: can not open 'koordina.t' file; it is not written\n",
-         "have not written 'koordina.t' file"},
-    };
+    namespace fs = std::filesystem;
+    const struct { const char* blocked; bool directory; } cases[] = {
+        {"unstruc", false}, {"koordina.t", false}, {"koomin.bed", true}, {"koordina.si1", false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.blocked);
         Fresh();
         MustRead(Fixture("unstruc_v3_two_columns"));
-        std::filesystem::remove(dir.Path() / k.blocked);
-        std::filesystem::create_directory(dir.Path() / k.blocked);   // a name that cannot be opened for writing
-        SetStatusLine(" Have read unstruc file       ");
-        int result = 0;
-        EXPECT_EQ(k.code, ExitCodeOf([&] { result = Tasks.byLetter['H' - 'A'](); }));
-        if (!k.code) {
-            EXPECT_EQ(1, result);
+        fs::remove(dir.Path() / k.blocked);
+        if (k.directory) fs::create_directory(dir.Path() / k.blocked);
+        else {
+            dir.Write(k.blocked, "kept\n");
+            fs::permissions(dir.Path() / k.blocked, fs::perms::owner_read | fs::perms::group_read);
         }
-        EXPECT_TRUE(Contains(Log(), k.log)) << Log();
-        EXPECT_STREQ(k.status, StatusLine);
-        EXPECT_EQ(k.code.has_value(), Contains(dir.Read("boogie"), "Error: can not open 'unstruc' file\n"));
-        std::filesystem::remove_all(dir.Path() / k.blocked);
-        std::filesystem::remove(dir.Path() / "boogie");
+        EXPECT_EQ(-3, ExitCodeOf([] { Tasks.byLetter['H' - 'A'](); }));
+        EXPECT_TRUE(Contains(Log(), std::string("Error: cannot open file '") + k.blocked + "' for writing")) << Log();
+        EXPECT_EQ("cannot open file '" + std::string(k.blocked) + "' ", std::string(StatusLine));
+        if (!k.directory) {
+            EXPECT_EQ("kept\n", dir.Read(k.blocked));
+        }
+        for (const auto& e : fs::directory_iterator(dir.Path()))   // no temporary left behind
+            EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp")) << e.path();
+        fs::permissions(dir.Path() / k.blocked, fs::perms::owner_all);
+        fs::remove_all(dir.Path() / k.blocked);
     }
+
+    Fresh();
+    MustRead(Fixture("unstruc_v3_two_columns"));
+    dir.Write("grid.kept", "old\n");
+    fs::remove(dir.Path() / "unstruc");
+    fs::create_symlink("grid.kept", dir.Path() / "unstruc");
+    EXPECT_EQ(0, Tasks.byLetter['H' - 'A']());
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "unstruc"));
+    EXPECT_EQ(0u, dir.Read("grid.kept").find("3 ")) << dir.Read("grid.kept").substr(0, 40);
 }
 
 // Whole runs of the channel example with its tasks replaced: task U alone, then U and H twice, the
@@ -616,6 +627,15 @@ TEST(GridFileRun, ChannelExampleReadsWritesAndReadsBack)
     const FlumoRun second = RunFlumo({{"control", settings + "F 2 UH\n"}, {"unstruc", written}});
     EXPECT_EQ(0, second.status);
     EXPECT_EQ(written, second.File("unstruc"));
+
+    // A read-only input grid is read by task U and refused by task H, byte for byte as it was.
+    const FlumoRun kept = RunFlumo({{"control", settings + "F 2 UH\n"}, {"unstruc", Example("unstruc")}}, 1,
+                                   [](const std::filesystem::path& d) {
+                                       std::filesystem::permissions(d / "unstruc", std::filesystem::perms::owner_read);
+                                   });
+    EXPECT_EQ(253, kept.status);
+    EXPECT_TRUE(Contains(kept.File("boogie.mpi1"), "Error: cannot open file 'unstruc' for writing")) << kept.errors;
+    EXPECT_EQ(Example("unstruc"), kept.File("unstruc"));
 }
 
 TEST(GridFileRun, CellCountAtTheCapacityEndsWithStatus251)

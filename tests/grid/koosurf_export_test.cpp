@@ -201,3 +201,31 @@ TEST_F(KoosurfPiecesTest, RefusesDivisionLinesOutsideBlockOne)
         std::filesystem::remove(dir.Path() / "koosurf.mpi1");
     }
 }
+
+// A read-only koosurf is kept: the overflow report logs it and goes on, task A ends with -3. A
+// koosurf that is a symbolic link keeps pointing at the new file.
+TEST_F(KoosurfTest, ReadOnlyFileIsKeptAndALinkFollowed)
+{
+    namespace fs = std::filesystem;
+    MakeGrid(6, 5, 3);
+    SetBlock(1, 2, 6, 2, 5);
+    NoBlocks = 1;
+    for (const char* name : {"koosurf", "koosurf.mpi1"}) {
+        dir.Write(name, "kept\n");
+        fs::permissions(dir.Path() / name, fs::perms::owner_read);
+    }
+    WriteKoosurf();
+    EXPECT_TRUE(Contains(Log(), "Warning: cannot open file 'koosurf' for writing; it is not written\n")) << Log();
+    EXPECT_EQ(-3, ExitCodeOf([] { WriteKoosurfPerProcess(); }));
+    EXPECT_TRUE(Contains(Log(), "Error: cannot open file 'koosurf.mpi1' for writing")) << Log();
+    for (const char* name : {"koosurf", "koosurf.mpi1"}) {
+        EXPECT_EQ("kept\n", dir.Read(name));
+        fs::permissions(dir.Path() / name, fs::perms::owner_all);
+        fs::remove(dir.Path() / name);
+    }
+    dir.Write("editor.grid", "old\n");
+    fs::create_symlink("editor.grid", dir.Path() / "koosurf");
+    WriteKoosurf();
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "koosurf"));
+    EXPECT_EQ(6u * 5u, Lines("editor.grid").size());
+}

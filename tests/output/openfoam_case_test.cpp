@@ -96,6 +96,7 @@ struct ChannelCase {
     int mode, wallMode;
     double outletLevel;
     std::map<std::string, int> faces;    // expected faces per patch
+    bool computed = false;               // a sloping surface, and the groups listed as after task U alone
 };
 
 const ChannelCase ChannelCases[] = {
@@ -106,6 +107,12 @@ const ChannelCase ChannelCases[] = {
      {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 12}, {"freeSides", 36}}},
     {"mode 2, outlet split", 2, 0, 0.75,
      {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}},
+    {"mode 0, computed surface, groups not opened", 0, 0, 1e20,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 48}}, true},
+    {"mode 1, computed surface, every side a wall", 1, 0, 1e20,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 6}, {"fixedBedSides", 12}, {"freeSides", 36}}, true},
+    {"mode 2, computed surface, groups not opened", 2, 0, 0.75,
+     {{"freeSurface", 12}, {"inlet", 6}, {"outlet1", 4}, {"outlet2", 2}, {"fixedBedSides", 48}}, true},
 };
 
 class OpenFoamCaseTest : public OutputTest {
@@ -128,12 +135,25 @@ protected:
         ASSERT_EQ(box.nj * box.nk, DischargeGroups[1].noSurfaces);
         ASSERT_EQ(box.nj * box.nk, DischargeGroups[2].noSurfaces);
     }
+    // The water surface falling 0.05 m per metre to the depth of the box at its outflow end, the
+    // layers following it; the group surfaces stay walls, as task U leaves a grid it has read.
+    void ComputeSurface(const BoxChannel& box)
+    {
+        for (int i = 0; i <= NoGridLinesI + 1; ++i)
+            for (int j = 0; j <= NoGridLinesJ + 1; ++j)
+                ColumnLevels[i][j][NoLevels] = box.depth + 0.05 * (box.x0 + box.length - GridX[i][j]);
+        ASSERT_EQ(NoCells, FollowSurfaceLevels());
+        metric();
+        for (int g = 1; g <= 2; ++g)
+            for (int k = 0; k < DischargeGroups[g].noSurfaces; ++k) Fflagflow[DischargeGroups[g].surfaces[k]] = -1;
+    }
     // The channel of a case written with its mode, wall mode and outlet level.
     void WriteChannelCase(const ChannelCase& k)
     {
         ResetStore();
         WallMode = k.wallMode;
         BuildChannel(Channel);
+        if (k.computed) ComputeSurface(Channel);
         OpenFoamPatchMode = k.mode;
         OpenFoamOutletLevel = k.outletLevel;
         WriteOpenFoamCase();
@@ -235,7 +255,7 @@ TEST_F(OpenFoamCaseTest, PatchesOfTwoColumns)
              return Expected{{"freeSurface", top()}, {"inlet", west({1, 2})}, {"outlet1", {}},
                              {"fixedBedSides", walls({1})}};
          }},
-        {"mode 1: the sides in freeSides, south of row j1 then north of row j2",
+        {"mode 1: the sides in freeSides, south of row j1 then north of row j2, and in no wall patch",
          [] { OpenFoamPatchMode = 1; },
          [&](const OpenFoamCaseTest&) {
              Faces sides;
@@ -244,7 +264,8 @@ TEST_F(OpenFoamCaseTest, PatchesOfTwoColumns)
              for (int i = 1; i <= 2; ++i)
                  for (int k = 1; k <= 2; ++k) sides.push_back(CellFace(Side::North, c(i, k)));
              return Expected{{"freeSurface", top()}, {"inlet", west({1, 2})}, {"outlet1", east({1, 2})},
-                             {"fixedBedSides", walls({1, 2})}, {"freeSides", sides}};
+                             {"fixedBedSides", {CellFace(Side::Bed, c(1, 1)), CellFace(Side::Bed, c(2, 1))}},
+                             {"freeSides", sides}};
          }},
         {"mode 2: groups and wall surfaces, whatever the block's columns",
          [] {

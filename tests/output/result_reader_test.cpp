@@ -285,6 +285,24 @@ TEST_F(ResultReader, ValuesThatAreNotFiniteNumbersAreRefused)
             EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), log)) << here.Read("boogie.mpi1");
         }
     }
+    // an integer field: a whole number beyond a long, and a fraction
+    const struct { const char* value; const char* log; } integers[] = {
+        {"99999999999999999999", "'99999999999999999999' is out of range for an integer (node i)\n"},
+        {"2.5", "'2.5' is not a whole number (node i)\n"},
+        {"-inf", "'-inf' is not a finite number within 1e+30 in magnitude (node i)\n"},
+    };
+    for (const auto& k : integers) {
+        SCOPED_TRACE(k.value);
+        ResetStore();
+        WorkDir here;
+        WriteRestartFiles(here, false);
+        here.Write("bedres", WithWord(here.Read("bedres"), 3, 0, k.value));
+        ClearValues();
+        EXPECT_EQ(-4, Readres());
+        EXPECT_TRUE(Contains(here.Read("boogie.mpi1"), "Error reading 'bedres' file, the node line 3 (block 1): " +
+                                                             std::string(k.log)))
+            << here.Read("boogie.mpi1");
+    }
     ResetStore();                        // resultb: a NaN among the binary values
     WorkDir here;
     WriteRestartFiles(here, true);
@@ -309,6 +327,42 @@ TEST_F(ResultReader, RunWithTasksUAndRRestartsFromTheFiles)
     const std::string log = run.File("boogie.mpi1");
     EXPECT_EQ(0, run.status) << log;
     EXPECT_TRUE(Contains(log, "Have read 12 cell values from result file\n")) << log;
+    EXPECT_FALSE(Contains(log, "Error")) << log;
+}
+
+// A staircase bed under the fixed levels of family 30: the bed of the channel example steps from
+// 0 m to 0.45 m halfway, so the columns at the step reach level 1 and their flat cell bottoms lower
+// the bed of the nodes beside them. Task R of the same control and grid files builds the grid
+// from bedres as the writing run did and reads every cell of its result.
+TEST(ResultReaderRun, StaircaseBedRestartsWithEveryCell)
+{
+    auto files = ExampleChannelFiles({{"F 2 UWM", "F 2 UM\nF 64 30"}});
+    std::istringstream in(files["unstruc"]);
+    std::string grid;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        double v[6];
+        int n = 0;
+        while (n < 6 && fields >> v[n]) ++n;
+        if (n == 5 && v[3] >= 50.0) line = "0 0.450000 1.000000 " + std::to_string(v[3]) + " " + std::to_string(v[4]);
+        grid += line + "\n";
+    }
+    files["unstruc"] = grid;
+    const FlumoRun first = RunFlumo(files);
+    ASSERT_EQ(0, first.status) << first.File("boogie.mpi1");
+    const std::string result = first.File("result");
+    const std::size_t counts = result.find("\nU ");
+    ASSERT_NE(std::string::npos, counts);
+    const int cells = std::stoi(result.substr(result.find(' ', counts + 3)));   // the U record: points, cells, ...
+    ASSERT_EQ(400, cells);                       // 5 layers upstream of the step, 3 downstream
+
+    files["control"] = ExampleChannelFiles({{"F 2 UWM", "F 2 UR\nF 64 30"}})["control"];
+    files["result"] = result;
+    files["bedres"] = first.File("bedres.t");
+    const FlumoRun restart = RunFlumo(files);
+    const std::string log = restart.File("boogie.mpi1");
+    EXPECT_EQ(0, restart.status) << log;
+    EXPECT_TRUE(Contains(log, "Have read " + std::to_string(cells) + " cell values from result file\n")) << log;
     EXPECT_FALSE(Contains(log, "Error")) << log;
 }
 

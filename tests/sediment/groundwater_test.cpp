@@ -126,7 +126,9 @@ TEST_F(GroundwaterTest, WlinitValuesThatAreNotFiniteNumbersAreRefused)
         iterGlobalMax = 0;
         EXPECT_EQ(1, ExitCodeOf([] { ComputeGroundwater(); }));
         EXPECT_NE(std::string::npos, NewLog().find("Error in the 'wlinit' file, line 3: '")) << NewLog();
-        EXPECT_NE(std::string::npos, NewLog().find("accepted are finite numbers within 1e+30"));
+        const bool integer = bad[0] == '4' && bad[1] == '2';   // the column index beyond 32 bits
+        EXPECT_NE(std::string::npos, NewLog().find(integer ? "' is out of range for an integer\n"
+                                                           : "accepted are finite numbers within 1e+30"));
     }
 }
 

@@ -1,8 +1,9 @@
-// F 36 50: the level change of the columns from the flux into their top cells, the upwind weight
+// F 36 50: the level change of the columns from the water their sides bring in, the upwind weight
 // and the distribution of the column changes to the grid nodes.
 #include <gtest/gtest.h>
 
 #include "common/grid_records.h"
+#include "flow/continuity_defect.h"
 #include "surface/free_surface_update.h"
 #include "surface/level_change_distribution.h"
 #include "surface/water_level_box.h"
@@ -15,26 +16,37 @@ protected:
     ~LevelChangeDistribution() override { SurfaceSteps = BuiltInSurfaceSteps(); }
 };
 
-TEST_F(LevelChangeDistribution, FluxBelowTheTopCellAddsToTheColumnChange)
+// Two columns of two cells: 5 kg/s through the face between their bottom cells and 3 kg/s up out
+// of the top of the first. The first column loses what the second gains, whatever crosses the top
+// face or the face inside a column; calls without a regeneration add up.
+TEST_F(LevelChangeDistribution, ColumnsKeepTheWaterTheirSidesBringIn)
 {
     TimeStep = 2.0;
-    Build(1, 1, 2);
-    const int bottom = Bottom(2, 2), beta = Cbedcell[bottom];
-    ASSERT_EQ(Top(2, 2), Ccellt[bottom]);
-    Fflux[Csurft[bottom]] = 5.0;               // kg/s upward into the top cell
+    Build(2, 1, 2);
+    const int a = Bottom(2, 2), b = Bottom(3, 2), betaA = Cbedcell[a], betaB = Cbedcell[b];
+    ASSERT_EQ(Csurfw[b], Csurfe[a]);
+    Fflux[Csurfe[a]] = 5.0;                    // kg/s from column a into column b
+    Fflux[Csurft[a]] = 7.0;                    // inside column a
+    Fflux[Csurft[Top(2, 2)]] = 3.0;            // out through the top of column a
+    ComputeContinuityDefect();
     AssembleWaterLevelEquation();
-    EXPECT_NEAR(5.0 * 0.001 * 2.0 / Barea[beta], BLevelCorrection[beta], 1e-15);
-    EXPECT_NEAR(5.0 * 0.001 * 2.0 / Barea[beta], WaterLevelChangeFromFlux(beta, 5.0), 1e-15);
+    const double change = 5.0 * 0.001 * 2.0 / Barea[betaA];
+    EXPECT_NEAR(-change, BLevelCorrection[betaA], 1e-15);
+    EXPECT_NEAR(change * Barea[betaA] / Barea[betaB], BLevelCorrection[betaB], 1e-15);
+    EXPECT_NEAR(0.0, BLevelCorrection[betaA] * Barea[betaA] + BLevelCorrection[betaB] * Barea[betaB], 1e-15);
+    EXPECT_NEAR(5.0 * 0.001 * 2.0 / Barea[betaA], WaterLevelChangeFromFlux(betaA, 5.0), 1e-15);
     AssembleWaterLevelEquation();
-    EXPECT_NEAR(2.0 * 5.0 * 0.001 * 2.0 / Barea[beta], BLevelCorrection[beta], 1e-15);
+    EXPECT_NEAR(-2.0 * change, BLevelCorrection[betaA], 1e-15);
 
     ResetStore();
     FreeSurfaceMethod = 50;
-    Build(1, 1, 1);                            // a single cell: nothing
+    TimeStep = 2.0;
+    Build(1, 1, 1);                            // a single cell: its sides alone
     Fflux[Csurft[Bottom(2, 2)]] = 5.0;
-    Fflux[Csurfb[Bottom(2, 2)]] = 5.0;
+    Fflux[Csurfw[Bottom(2, 2)]] = 2.0;
+    ComputeContinuityDefect();
     AssembleWaterLevelEquation();
-    EXPECT_EQ(0.0, BLevelCorrection[Cbedcell[Bottom(2, 2)]]);
+    EXPECT_NEAR(2.0 * 0.001 * 2.0 / Barea[Cbedcell[Bottom(2, 2)]], BLevelCorrection[Cbedcell[Bottom(2, 2)]], 1e-15);
 }
 
 TEST_F(LevelChangeDistribution, UpwindWeightByDirectionAndFroudeNumber)

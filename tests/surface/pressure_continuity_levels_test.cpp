@@ -19,6 +19,7 @@
 #include "surface/pressure_continuity_levels.h"
 #include "surface/surface_reference.h"
 #include "surface/water_level_box.h"
+#include "helpers/fatal.h"
 
 namespace {
 
@@ -115,11 +116,38 @@ TEST_F(ContinuityLevels, ColumnsRiseWithInflowFallWithOutflowAndNodesTakeTheMean
     EXPECT_NEAR(1.0 + 0.5 * (Cf[loser] + Cf[gainer]), Level(3, 1), 1e-12);   // plain mean, no relaxation
     EXPECT_NEAR(1.0 + Cf[loser] / 2, Level(2, 1), 1e-12);
 
-    Flow(1000.0, 0.0);                           // steady: columns without outflow have no diagonal
+    Flow(1000.0, 1e-20);                         // the steady time step: no time term
     ComputeWaterLevelChangeFromContinuity();
     EXPECT_EQ(0.0, Cf[Bottom(2, 2)]);
+    EXPECT_NEAR(-2.0 / 1000.0, Cf[loser], 1e-15);   // 0.001 x the outflow over the outflow per side height 2 m
+    EXPECT_NEAR(0.0, Cf[gainer], 1e-15);         // no outflow and no time term: held at 0
     EXPECT_EQ(1.0, Level(1, 1));
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::isfinite(Level(i, 1))) << i;
+}
+
+// 1000 kg/s into the first column through its open west side and out nowhere: with a time step
+// the column rises by the volume over its area and step, in a steady run (every time step up to
+// 1e-8) it has no time term and no outflow and keeps its level.
+TEST_F(ContinuityLevels, SteadyRunHasNoTimeTerm)
+{
+    const struct { double timeStep, change; } cases[] = {{2.0, 0.5}, {1e-20, 0.0}, {1e-8, 0.0}, {0.0, 0.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.timeStep);
+        Flow(0.0, k.timeStep);
+        const int first = Bottom(2, 2);
+        Fflux[Csurfw[first]] = 1000.0;
+        ComputeWaterLevelChangeFromContinuity();
+        EXPECT_NEAR(k.change, Cf[first], 1e-12);
+        EXPECT_NEAR(1.0 + k.change, Level(1, 1), 1e-12);   // its corner node
+        for (int i = 1; i <= 4; ++i) EXPECT_LE(Level(i, 1), 1.0 + k.change + 1e-12) << i;
+    }
+    for (const int method : {5, 6}) {               // and the run is refused in the surface update
+        FreeSurfaceMethod = method;
+        TimeStep = 1e-20;
+        EXPECT_EQ(1, ExitCodeOf([] { RefuseSteadyContinuityLevels(); }));
+        TimeStep = 0.5;
+        EXPECT_FALSE(ExitCodeOf([] { RefuseSteadyContinuityLevels(); }));
+    }
 }
 
 class Conveyance : public PressureLevels {
@@ -129,8 +157,30 @@ protected:
         Start(ni, nj, 1, 0.0);
         FreeSurfaceMethod = 9;
         StricklerCoefficient = 50.0;
+        W1Read = 1;                              // the W 1 value, as given
     }
 };
+
+// Without a W 1 data set the conveyance of a side takes Strickler's 26 / ks^(1/6) of the mean bed
+// roughness of its two columns (F 16 where a cell has none), the friction of the flow.
+TEST_F(Conveyance, WithoutW1TheStricklerValueOfTheBedRoughness)
+{
+    const struct { int w1; double ksWest, ksEast, f16, kst; } cases[] = {
+        {1, 0.05, 0.05, 0.05, 50.0},
+        {0, 0.05, 0.05, 0.05, 26.0 / std::pow(0.05, 1.0 / 6.0)},
+        {0, 0.02, 0.08, 0.1, 26.0 / std::pow(0.05, 1.0 / 6.0)},
+        {0, 0.0, 0.0, 0.1, 26.0 / std::pow(0.1, 1.0 / 6.0)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kst);
+        StartConveyance(2, 1);
+        W1Read = k.w1;
+        const int w = Bottom(2, 2), e = Bottom(3, 2);
+        Croughness[w] = k.ksWest, Croughness[e] = k.ksEast, Roughness = k.f16;
+        SetWaterLevelEquationCoefficients();
+        EXPECT_NEAR(k.kst * k.kst / 0.001, Caw[e], 1e-6 * k.kst * k.kst / 0.001);   // A 1 m2, h 1 m, dist 1 m
+    }
+}
 
 TEST_F(Conveyance, ASideWithoutFluxStillCouplesAndFreeRowsTakeTheFixedLevel)
 {
