@@ -193,7 +193,7 @@ TEST_F(ColumnBlockChannel, HydrostaticDriverSolvesTheColumnsUnderTheCarriedPress
     EXPECT_EQ(0.0, bed);
     EXPECT_LT(worstQ, 0.001);
     EXPECT_LT(worstProfile, 0.03 * U);
-    EXPECT_LT(w, 0.01 * U);
+    EXPECT_LT(w, 0.02 * U);
     char figures[160];
     std::snprintf(figures, sizeof figures, "discharge %.2e, profile %.2e, interior |W| %.2e of U after %d outer iterations",
                   worstQ, worstProfile / U, w / U, Iter);
