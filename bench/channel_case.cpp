@@ -6,7 +6,8 @@
 // Further arguments name=value: blocks=N splits the channel along i into N blocks sharing one
 // cross-section each (one grid file unstruc.mpi<b> per block, F 308 in the control file);
 // k5=N and f168=N set K 5 of the pressure correction and F 168 (room for the coarse levels, every
-// iteration reported); control=TEXT appends TEXT as a line of the control file (a solver setting).
+// iteration reported); columns=1 makes room for column blocks (the 2D block of F 68, the coarse
+// levels of F 152); control=TEXT appends TEXT as a line of the control file (a solver setting).
 // Usage: flumo_channel_case dir ni nj nk iterations threads [name=value ...]
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ bool WriteUnstruc(const std::string& path, int ni, int nj, int nk, int first, in
 // The optional settings of the case: blocks, K 5 of the pressure correction and F 168 (-1 for a
 // case without them), and extra control lines.
 struct CaseOptions {
-    long blocks = 1, k5 = -1, multigrid = -1;
+    long blocks = 1, k5 = -1, multigrid = -1, columns = 0;
     std::string lines;
 };
 
@@ -76,8 +77,10 @@ bool WriteControl(const std::string& path, int ni, int nj, int nk, int iteration
     std::fprintf(f, "G 1 %d %d %d 0\nG 3", ni + 2, nj + 2, nk + 1);
     for (int k = 0; k <= nk; ++k) std::fprintf(f, " %lf", Depth * k / nk);
     std::fprintf(f, "\nW 1 50 1 %lf\n", Depth);
-    const long coarse = a.multigrid > 0 ? 2L * ni * nj + 100 : 0;   // column and 2 x 2 levels
-    std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10 + coarse, surfaces + 10, points + 10);
+    const long coarse = a.multigrid > 0 || a.columns > 0 ? 2L * ni * nj + 100 : 0;   // column and 2 x 2 levels
+    const long columnFaces = a.columns > 0 ? 6 * coarse : 0, columnPoints = a.columns > 0 ? 8 * coarse : 0;
+    std::fprintf(f, "F 65 %ld %ld %ld 10 10\n", cells + 10 + coarse, surfaces + 10 + columnFaces,
+                 points + 10 + columnPoints);
     if (a.k5 >= 0) std::fprintf(f, "K 5 0 0 0 %ld 0 0\n", a.k5);
     if (a.multigrid >= 0) std::fprintf(f, "F 168 %ld\n", a.multigrid);
     // convergence rows report every iteration, so the last one reported is the one that converged
@@ -105,12 +108,13 @@ int main(int argc, char** argv)
         if (name == "blocks") ok = ReadCount(value.c_str(), 1, ni / 2, a.blocks);
         else if (name == "k5") ok = ReadCount(value.c_str(), 0, 20, a.k5);
         else if (name == "f168") ok = ReadCount(value.c_str(), 0, 100, a.multigrid);
+        else if (name == "columns") ok = ReadCount(value.c_str(), 0, 1, a.columns);
         else if (name == "control" && value.find('\n') == std::string::npos) a.lines += value + "\n";
         else ok = false;
     }
     if (!ok) {
         std::fprintf(stderr, "usage: flumo_channel_case dir ni nj nk iterations threads [blocks=N] [k5=N] [f168=N] "
-                             "[control=LINE ...]\n");
+                             "[columns=1] [control=LINE ...]\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -59,9 +59,14 @@
 #               BENCH_COUPLED_LARGE_ITERATIONS (20) outer iterations, the segregated driver on one
 #               thread, F 170 1 on one thread and on eight: seconds per inner iteration (F 170 1
 #               from the wall-clock difference of runs of 21 and 1 iterations)
-#   modular     the 200,000-cell channel with the water-flow driver and with the modular driver
-#               (F 328 1), BENCH_MODULAR_ITERATIONS (20) outer iterations on one thread and on
-#               eight: seconds per inner iteration side by side
+#   modular     the water-flow driver and the modular driver (F 328 1): the 20,000-cell channel to
+#               convergence or BENCH_DRIVER_ITERATIONS (40000) on two threads, outer iterations and
+#               total seconds; the 200,000-cell channel for BENCH_MODULAR_ITERATIONS (20) outer
+#               iterations on one thread and on eight: seconds per inner iteration side by side
+#   drivers     the 20,000-cell channel to convergence or BENCH_DRIVER_ITERATIONS (40000) on two
+#               threads with the water-flow driver, grid sequencing (F 152 2 and 3, the iterations
+#               of all levels summed) and the hydrostatic and 2D-spread drivers (F 68 1 and 3):
+#               outer iterations and total seconds
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -150,11 +155,14 @@ run_convergence_case() {
     echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
     exit 1
   fi
+  # a driver that calls the water-flow driver once per level (F 152) starts Iter again at each
+  # call: the outer iterations are the sum over the calls
   awk -v label="$label" -v threads="$threads" -v cells="$cells" -v start="$start" -v end="$end" '
-    $1 == "Iter:" { it = $2 + 0; r = 0; for (k = 4; k <= 9; ++k) if ($k + 0 > r) r = $k + 0 }
+    $1 == "Iter:" { n = $2 + 0; if (n < last) calls += last; last = n; r = 0; for (k = 4; k <= 9; ++k) if ($k + 0 > r) r = $k + 0 }
     $1 == "OpenMP" && $2 == "1" { t = $4 + 0 }
     /^Solution converged/ { done = 1 }
     END {
+      it = calls + last
       res = done ? "converged" : sprintf("%.2e", r)
       # without F 1 P stamps (the coupled driver): total seconds over the iterations
       per = t > 0 ? t / (it > 1 ? it - 1 : 1) : (end - start) / (it > 0 ? it : 1)
@@ -528,13 +536,32 @@ upwind_section() {
   echo "Ran the convection rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
 }
 
-# The modular driver (F 328 1) next to the water-flow driver on the 250 x 40 x 20 channel.
+# The modular driver (F 328 1) next to the water-flow driver: to convergence on the 100 x 10 x 20
+# channel on two threads, then a fixed number of iterations on the 250 x 40 x 20 channel.
 modular_section() {
   build_targets flow flumo flumo_channel_case
-  local runs cap=${BENCH_MODULAR_ITERATIONS:-20}
+  local runs cap=${BENCH_MODULAR_ITERATIONS:-20} limit=${BENCH_DRIVER_ITERATIONS:-40000}
   runs=$(scratch_dir bench-modular)
+  convergence_header
+  convergence_row "$runs" "WaterSolve" 100 10 20 "$limit" 2 "control=F 328 0"
+  convergence_row "$runs" "F 328 1 (modular)" 100 10 20 "$limit" 2 "control=F 328 1"
   side_by_side_rows "$runs" "$cap" "WaterSolve" "F 328 0" "F 328 1 (modular)" "F 328 1"
-  echo "Ran the modular-driver rows with $build/flumo ($cap outer iterations); the runs and their logs are in $runs"
+  echo "Ran the modular-driver rows with $build/flumo (to convergence, then $cap outer iterations); the runs and their logs are in $runs"
+}
+
+# The other drivers of task W to convergence beside the default one on the 100 x 10 x 20 channel,
+# two threads: grid sequencing (F 152 2 and 3, outer iterations summed over the levels) and the
+# hydrostatic and 2D-spread drivers (F 68 1 and 3), with room for their column blocks.
+drivers_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs limit=${BENCH_DRIVER_ITERATIONS:-40000} row
+  runs=$(scratch_dir bench-drivers)
+  convergence_header
+  convergence_row "$runs" "WaterSolve" 100 10 20 "$limit" 2 "control=F 152 0"
+  for row in "F 152 2" "F 152 3" "F 68 1" "F 68 3"; do
+    convergence_row "$runs" "$row" 100 10 20 "$limit" 2 columns=1 "control=$row"
+  done
+  echo "Ran the driver rows with $build/flumo (at most $limit outer iterations); the runs and their logs are in $runs"
 }
 
 sections=("$@")

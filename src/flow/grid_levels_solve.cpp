@@ -1,6 +1,6 @@
 // Task D (the porous block alone) and the grid sequencing of F 152: the flow restricted onto the
 // coarse column blocks behind the 3D grid, solved from the coarsest level down, each level's
-// correction carried to the next finer one.
+// correction carried to the next finer one as its start, the finest level solved to convergence.
 #include "flow/grid_levels_solve.h"
 
 #include <algorithm>
@@ -193,19 +193,24 @@ void SolveFlowGridLevels()
 {
     EnsureLevelBlocks();
     if (FlowInitialised == 1 && CoarseGridLevels >= 2) RestrictToCoarseLevels();
-    const int cycles = FlagTSC > 0 ? 20 : iterGlobalMax;
+    if (FlagTSC == 0 && iterGlobalMax <= 0) {
+        SelectLevel(1);
+        return;
+    }
     // A stop of the driver (divergence, continuity error, debug stop) ends the sequencing; a stop
     // of an earlier run does not prevent it.
     const int earlierStop = StopFlag;
     StopFlag = 0;
-    for (int n = 1; n <= cycles && StopFlag == 0; ++n) {
-        if (FlagTSC == 0) Iter = n;
-        for (int L = CoarseGridLevels; L >= 1 && StopFlag == 0; --L) {
-            SelectLevel(L);
-            RunWaterSolve();
-            if (L >= 2 && StopFlag == 0) ProlongCorrection(L);
-        }
+    // The coarse levels give the start of the finer ones, from the coarsest down. Cycling back to
+    // them would pull the fine field towards the coarse discretisation again, so the finest level
+    // then iterates to its own convergence: K 1 outer iterations, or 20 passes in the sediment loop.
+    for (int L = CoarseGridLevels; L >= 2 && StopFlag == 0; --L) {
+        SelectLevel(L);
+        RunWaterSolve();
+        if (StopFlag == 0) ProlongCorrection(L);
     }
     SelectLevel(1);
+    const int passes = FlagTSC > 0 ? 20 : 1;
+    for (int n = 1; n <= passes && StopFlag == 0; ++n) RunWaterSolve();
     StopFlag = std::max(StopFlag, earlierStop);
 }

@@ -6,7 +6,8 @@
 // iterations; TimeStep is given back afterwards. Without a porous block nothing is computed.
 void SolveFlowSingleBlock();
 
-// F 152: the flow restricted onto the coarse column levels, then cycles from the coarsest level to
-// the finest, each level's correction carried to the next finer one. Ends on level 1 (the active
-// range of the 3D grid, CurrentGridLevel 1).
+// F 152: the flow restricted onto the coarse column levels, then one pass from the coarsest level
+// to the finest, each level (at most 300 outer iterations) carrying its correction to the next finer
+// one, and the finest level solved to its own convergence within K 1 (20 passes of the driver in
+// the sediment loop). Ends on level 1 (the active range of the 3D grid, CurrentGridLevel 1).
 void SolveFlowGridLevels();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <mpi.h>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -25,6 +26,8 @@
 #include "solver/equation_system.h"
 
 namespace {
+
+constexpr double SettledChange = 1e-5;   // 3D fields settled: largest change per outer iteration over the speed
 
 bool Transient() { return TimeStep > 1e-8; }
 bool IsCell(int c) { return c >= 1 && c <= NoCells; }
@@ -190,9 +193,10 @@ enum class StageEnd { Completed, Stopped };
 
 // The log lines of inner iteration i of the 2D stage and its stops; `converged` ends a
 // transient stage.
-StageEnd MonitorInnerIteration(int i, bool& converged)
+StageEnd MonitorInnerIteration(int i, bool& converged, double& residual)
 {
     const StageVerdict v = JudgeResiduals();
+    residual = v.residual;
     ReopenLogOrExit();
     if (i == InnerIterations && QuietIteration == 0) {
         const double* r = MaxResidual;
@@ -213,8 +217,9 @@ StageEnd MonitorInnerIteration(int i, bool& converged)
 }
 
 // First stage: the flow of the 2D block, 20 F 33 inner iterations (fewer when a transient step
-// converges). False when the driver stopped.
-bool Solve2DBlock()
+// converges); `residual` is the largest residual of its last inner iteration. False when the
+// driver stopped.
+bool Solve2DBlock(double& residual)
 {
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow 2D ");
     const BlockRecord& last = BlockRecords[NoBlocks];
@@ -226,14 +231,45 @@ bool Solve2DBlock()
         CorrectPressure(i);
         SolveTurbulence();
         bool converged = false;
-        if (MonitorInnerIteration(i, converged) == StageEnd::Stopped) return false;
+        if (MonitorInnerIteration(i, converged, residual) == StageEnd::Stopped) return false;
         if (converged) break;
     }
     return true;
 }
 
+void RemoveColumnNetInflow(int top);
+
+// The volume mean of f over the column from `top` down brought to `target`: the profile scaled
+// where it points the same way with at least half the target's size (its shape kept), else shifted.
+void MatchColumnMean(double* f, int top, double target)
+{
+    double volume = 0.0, sum = 0.0;
+    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n) volume += Volume[c], sum += f[c] * Volume[c];
+    if (!(volume > 0.0)) return;
+    const double mean = sum / volume;
+    const bool scales = mean * target > 0.0 && std::fabs(mean) >= 0.5 * std::fabs(target);
+    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n)
+        f[c] = scales ? f[c] * (target / mean) : f[c] + (target - mean);
+}
+
+// Every 3D column carries the unit discharge of its 2D cell: the 3D momentum under the carried
+// pressure has the 3D wall laws, which the depth-averaged bed friction does not match, so its
+// column means of U and V are brought to the velocities of the 2D cell.
+void CarryColumnDischarges()
+{
+    int k = FirstColumnBlockCell();
+    ForEachColumnTop([&k](int top) {
+        if (IsCell(k)) {
+            MatchColumnMean(Cu, top, Cu[k]);
+            MatchColumnMean(Cv, top, Cv[k]);
+        }
+        ++k;
+    });
+}
+
 // Second stage of the hydrostatic driver: U, V, k and epsilon of the 3D blocks under the carried
-// pressure, then the vertical velocity from continuity and the water-quality components.
+// pressure with each column's discharge that of its 2D cell, then the vertical velocity from
+// continuity and the water-quality components.
 bool SolveColumns()
 {
     std::snprintf(StatusLine2, sizeof StatusLine2, " MB-Flow 3D-Hystat    ");
@@ -241,10 +277,15 @@ bool SolveColumns()
         if (!SolveMomentum(3)) return false;
         SolveTurbulence();
     }
+    CarryColumnDischarges();
     ComputeFluxes();
     const auto flux = [](int s) { return s > 0 ? Fflux[s] : 0.0; };
     for (int c = FirstCell; c <= LastCell; ++c)
         Csource[c] = -(flux(Csurfe[c]) - flux(Csurfw[c]) + flux(Csurfn[c]) - flux(Csurfs[c]));
+    // What a column takes in net (the discharge of an inflow or outflow group through its edge,
+    // which the face fluxes do not carry, and any defect) enters it over its depth, so that the bed
+    // carries no flux.
+    ForEachColumnTop(RemoveColumnNetInflow);
     SetVerticalVelocityFromContinuity(VerticalVelocityMode);
     if (NoComponents > 0) {
         Need(Steps.solveComponentTransport, "SolveComponentTransport")();
@@ -271,18 +312,53 @@ int Stopped()
     return 0;
 }
 
+// Largest change of U and V over the 3D cells since `before` was taken, over the largest speed;
+// `before` then holds the present values.
+double ColumnFieldChange(std::vector<double>& before)
+{
+    const int last = BlockRecords[NoBlocks - 1].lastCell;
+    if (before.size() < std::size_t(2 * (last + 1))) before.resize(2 * (last + 1), 0.0);   // a regenerated grid
+    double change = 0.0, speed = 1e-30;
+    for (int c = 1; c <= last; ++c) {
+        double* const old = &before[2 * c];
+        change = std::max({change, std::fabs(Cu[c] - old[0]), std::fabs(Cv[c] - old[1])});
+        speed = std::max(speed, std::hypot(Cu[c], Cv[c]));
+        old[0] = Cu[c], old[1] = Cv[c];
+    }
+    double ratio = change / speed;
+    if (ProcessCount > 1) MPI_Allreduce(MPI_IN_PLACE, &ratio, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    return ratio;
+}
+
+// The driver's own convergence test on its 2D stage, with the 3D fields settled: steady runs (or
+// F 221 1) of a single block.
+bool DriverConverged(double residual2D, double change3D)
+{
+    return residual2D < 0.001 && change3D < SettledChange && (!Transient() || ConvergeInTransient == 1) &&
+           FileBlockNumber == 0;
+}
+
 int RunDriver(bool hydrostatic)
 {
     StartOfCall(hydrostatic ? "SolveFlowHydrostatic" : "SolveFlow2DSpread");
+    std::vector<double> before(2 * (NoCells + 1), 0.0);
     if (FlagTSC <= 0) Iter = 1;
     for (; Iter <= iterGlobalMax; ++Iter) {
         StartOuterIteration();
-        if (!Solve2DBlock()) return Stopped();
+        double residual = 0.0;
+        if (!Solve2DBlock(residual)) return Stopped();
         TransferColumnBlockToColumns(!hydrostatic);
         const BlockRecord& r = BlockRecords[NoBlocks - 1];
         SetRange(1, r.lastCell, 1, r.lastSurface);
         if (hydrostatic && !SolveColumns()) return Stopped();
         EndOuterIteration();
+        if (DriverConverged(residual, ColumnFieldChange(before))) {
+            ReopenLogOrExit();
+            AppendToLog("Solution converged\n");
+            SetStatusLine("Solution converged  ");
+            ReleaseLog();
+            break;
+        }
     }
     InFlowTask = 0;
     RestoreSolvedVariable();

@@ -4,6 +4,11 @@
 // the carried pressure and takes the vertical velocity from continuity.
 #pragma once
 
+// Both end with "Solution converged" once the residuals of the 2D stage are below 0.001 and U and V
+// of the 3D blocks change by less than 1e-5 of the largest speed in an outer iteration (steady
+// runs, or F 221 1, of one block), else after K 1 outer iterations. Each column of the hydrostatic
+// driver carries the unit discharge of its 2D cell, and its net inflow enters it over its depth, so
+// that W from continuity puts nothing through the bed.
 // Both return 1 after their outer iterations, 0 when they stopped (divergence, a continuity error
 // or a bad U diagonal; StopFlag is then 1). A grid whose 2D block does not hold one cell per water
 // column of the 3D blocks is refused before anything is computed (status 1).

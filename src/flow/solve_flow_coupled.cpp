@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <mpi.h>
+#include <vector>
 
 #include "common/grid_records.h"
 #include "common/reader_state.h"
@@ -155,9 +156,55 @@ void StartCoupledRun()
 
 }  // namespace
 
+namespace {
+
+// The neighbour coefficients of the segregated epsilon equation (eddy viscosity over sigma_eps 1.3,
+// the scheme of equation 6), six per cell in the order east, west, north, south, top, bottom.
+std::vector<double> EpsilonCoefficients;
+
+bool SolvesKEpsilon() { return TurbulenceModel < 2 || TurbulenceModel > 7; }
+
+void KeepEpsilonCoefficients()
+{
+    Equation = 6;
+    ComputeEddyViscosity(FirstCell, LastCell);
+    AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
+    EpsilonCoefficients.resize(6 * std::size_t(NoCells + 1));
+    double* const a = EpsilonCoefficients.data();
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        double* const own = a + 6 * std::size_t(c);
+        own[0] = Cae[c], own[1] = Caw[c], own[2] = Can[c], own[3] = Cas[c], own[4] = Cat[c], own[5] = Cab[c];
+    }
+}
+
+// The one coefficient set of the five rows diffuses epsilon with the momentum's eddy viscosity;
+// the difference to the epsilon equation's own coefficients enters row 4 as a deferred source,
+// sum (a_eps - a) (eps_nb - eps_P), so that the converged epsilon is the segregated one.
+void AddEpsilonDiffusionCorrection()
+{
+    const double* const a = EpsilonCoefficients.data();
+    const int first = FirstCell, last = LastCell;
+    #pragma omp parallel for schedule(static)
+    for (int c = first; c <= last; ++c) {
+        const double* const own = a + 6 * std::size_t(c);
+        const int nb[6] = {Ccelle[c], Ccellw[c], Ccelln[c], Ccells[c], Ccellt[c], Ccellb[c]};
+        const double shared[6] = {Cae[c], Caw[c], Can[c], Cas[c], Cat[c], Cab[c]};
+        double sum = 0.0;
+        for (int m = 0; m < 6; ++m)
+            if (nb[m] > 0) sum += (own[m] - shared[m]) * (Ceps[nb[m]] - Ceps[c]);
+        CsourceSize[4][c] += sum;
+    }
+}
+
+}  // namespace
+
 void AssembleCoupledRows()
 {
     double* const* phi = CoupledFields();
+    const bool kEpsilon = SolvesKEpsilon();
+    if (kEpsilon) KeepEpsilonCoefficients();
     Equation = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
     AssembleConvectionDiffusionCoefficients(FirstSurface, LastSurface);
@@ -166,7 +213,8 @@ void AssembleCoupledRows()
     for (int k = 0; k <= 4; ++k)
         for (int c = first; c <= last; ++c) CapCoupled[k][c] = CsourceSize[k][c] = 0.0;
     ComputeCoupledTurbulenceSources();
-    if (TurbulenceModel < 4 || TurbulenceModel > 7) ApplyWallLawsAllEquations();
+    ApplyWallLawsAllEquations();
+    if (kEpsilon) AddEpsilonDiffusionCorrection();
     AddPressureGradientSources();
     AddInflowBoundarySources();
     CoupleCoupledRowInterfaces();

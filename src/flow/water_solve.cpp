@@ -385,10 +385,14 @@ void UpdateSurfaceAfterIterations()
         Need(Steps.updateSurfaceLevels, "UpdateSurfaceLevels")();
 }
 
+// A coarse column level of F 152 (level 2 and above) is solved for at most 300 outer iterations;
+// the finest level takes the grid's own count.
+bool SolvesCoarseLevel() { return CoarseGridLevels > 0 && CurrentGridLevel >= 2; }
+
 // A steady flow that used up its K 1 iterations above the convergence limit says so.
 void WarnIfNotConverged()
 {
-    if (FlagTSC != 0 || Transient() || CoarseGridLevels != 0 || IterationResidual < 0.001) return;
+    if (FlagTSC != 0 || Transient() || SolvesCoarseLevel() || IterationResidual < 0.001) return;
     AppendToLog("Warning: no convergence after %d iterations, largest residual %e\n", Iter, IterationResidual);
 }
 
@@ -416,7 +420,7 @@ void RestoreFlowVariable()
 void StartFlowOuterIteration(int i)
 {
     OuterIteration = i;
-    if (FlagTSC == 0 && CoarseGridLevels == 0) Iter = i;
+    if (FlagTSC == 0) Iter = i;
     ResetRelaxation();                   // undoes the halving of the last flushes
     if (NumThreads > 0) {
         ThreadCellChunk = (LastCell - FirstCell + 1) / NumThreads;
@@ -533,7 +537,7 @@ bool IsReportedIteration(int iter)
 
 int OuterIterationCount()
 {
-    if (CoarseGridLevels > 0) return 300;
+    if (SolvesCoarseLevel()) return 300;
     const int b = NoBlockPassEntries;
     if (b >= 0 && b < MaxBlockRecords && BlockRecords[b].porousFlag == 1) return DTaskIterations;
     return FlagTSC < 1 ? iterGlobalMax : 1;

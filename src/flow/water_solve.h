@@ -30,7 +30,7 @@ bool IsIterationMultiple(int iter, int n);
 // first value; with F 1 'D' or 'E' every one.
 bool IsReportedIteration(int iter);
 
-// Outer iterations of a call: 300 with coarse levels, F 326 for the porous pass of task D,
+// Outer iterations of a call: 300 on a coarse level of F 152, F 326 for the porous pass of task D,
 // K 1 without and 1 with the sediment loop.
 int OuterIterationCount();
 

@@ -20,6 +20,8 @@ constexpr double InflowDepth = 0.22;     // m
 constexpr double InflowDischarge = 0.066;                 // m2/s
 constexpr double InflowMomentum = 0.257202;               // 0.066^2 / 0.22 + 4.905 * 0.22^2
 constexpr double InflowPressure = 0.237402;               // 4.905 * 0.22^2
+constexpr double PredictorShare = 0.05;  // largest predictor change, share of the face mean
+constexpr double DampingShare = 0.05;       // share of the local Lax-Friedrichs dissipation at inner faces
 
 const char* const DepthError = "Error in computation of Shallow Water Equations: ";
 
@@ -56,7 +58,7 @@ bool BlockCellsComplete(const BlockRecord& r)
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         for (int s : {Csurfe[c], Csurfw[c], Csurfn[c], Csurfs[c], Csurfb[c], Csurft[c]})
             if (!IsSurface(s)) return false;
-        for (int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]})
+        for (int p : {Cpoint1[c], Cpoint2[c], Cpoint3[c], Cpoint4[c], Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]})
             if (!IsPoint(p)) return false;
         for (int m : {Ccelle[c], Ccellw[c], Ccelln[c], Ccells[c]})
             if (m != 0 && !IsCell(m)) return false;
@@ -103,7 +105,8 @@ void SetInitialState()
     }
     for (int c = FirstCell; c <= LastCell; ++c) {
         if (Ccellw[c] != 0) continue;
-        Pz[Cpoint5[c]] = Pz[Cpoint8[c]] = InflowDepth;
+        Pz[Cpoint5[c]] = Pz[Cpoint1[c]] + InflowDepth;
+        Pz[Cpoint8[c]] = Pz[Cpoint4[c]] + InflowDepth;
         SetFaceX(Csurfw[c], InflowDischarge, InflowMomentum, 0.0, InflowDepth);
         SetFaceY(Csurfw[c], 0.0, 0.0, InflowPressure);
         SWFluxX[0][c] = InflowDischarge, SWFluxX[1][c] = InflowMomentum, SWFluxX[2][c] = 0.0;
@@ -112,9 +115,34 @@ void SetInitialState()
     }
 }
 
+// The subcritical inflow takes one condition from outside: the west surface of an inflow cell
+// carries the unit discharge 0.066 m2/s at the depth of its cell, over the face's own height so
+// that its volume flux is the discharge times the face width.
+void SetInflowFaces()
+{
+    for (int c = FirstCell; c <= LastCell; ++c) {
+        if (Ccellw[c] != 0) continue;
+        const int w = Csurfw[c];
+        const double h = SWState[0][c];
+        const double height = 0.5 * (Pz[Cpoint5[c]] - Pz[Cpoint1[c]] + Pz[Cpoint8[c]] - Pz[Cpoint4[c]]);
+        SetFaceX(w, InflowDischarge, InflowDischarge * InflowDischarge / h + HalfGravity * h * h, 0.0, height);
+        SetFaceY(w, 0.0, 0.0, HalfGravity * h * h);
+    }
+}
+
+// Bed slope of cell c along x from its bottom corners, east minus west.
+double BedSlopeX(int c)
+{
+    const double dz = Pz[Cpoint2[c]] + Pz[Cpoint3[c]] - Pz[Cpoint1[c]] - Pz[Cpoint4[c]];
+    const double dx = Px[Cpoint2[c]] + Px[Cpoint3[c]] - Px[Cpoint1[c]] - Px[Cpoint4[c]];
+    return dx != 0.0 ? dz / dx : 0.0;
+}
+
 // Face values of an inner surface: the mean y fluxes, and for x the predictor half step of the
-// state with its correction t, then the fluxes of the predicted depth and discharge. Returns the
-// face depth.
+// state with its change t held within 0.05 of the face mean, then the fluxes of the predicted depth
+// and discharge. The centred two steps leave the odd-even mode undamped, so the x fluxes carry a
+// share of the local Lax-Friedrichs dissipation (|u| + sqrt(g h)) (U1 - U2), a flux from c1 to c2
+// that keeps the volume balance. Returns the face depth.
 double InnerFaceValues(int s, double dt)
 {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
@@ -123,13 +151,15 @@ double InnerFaceValues(int s, double dt)
         SWFaceY[k][s] = 0.5 * (SWFluxY[k][c1] + SWFluxY[k][c2]);
         const double w = lambda * (SWFluxX[k][c2] - SWFluxX[k][c1]);
         const double m = 0.5 * (SWState[k][c1] + SWState[k][c2]);
-        const double t = w < 0.0 ? std::min(w, 0.05 * m) : std::max(w, -0.05 * m);
-        SWFaceX[k][s] = m - t;
+        const double limit = PredictorShare * std::fabs(m);
+        SWFaceX[k][s] = m - std::clamp(w, -limit, limit);
     }
     const double h = SWFaceX[0][s];
     if (!(h > 0.0)) return h;
     const double u = SWFaceX[1][s] / h;
-    SetFaceX(s, u * h, u * u * h + HalfGravity * h * h, 0.0, h);
+    const double kappa = DampingShare * (std::fabs(u) + std::sqrt(2.0 * HalfGravity * h));   // m/s
+    SetFaceX(s, u * h + kappa * (SWState[0][c1] - SWState[0][c2]),
+             u * u * h + HalfGravity * h * h + kappa * (SWState[1][c1] - SWState[1][c2]), 0.0, h);
     return h;
 }
 
@@ -170,8 +200,8 @@ int ComputeFaceValues(double dt, double& badDepth)
 inline double VolumeFlux(int s) { return SWFaceX[0][s] * Fareax[s] / SWFaceX[3][s] + SWFaceY[0][s] * Fareay[s]; }
 inline double MomentumFlux(int s) { return SWFaceX[1][s] * Fareax[s]; }
 
-// Step 2: depth from the net outflow e - w + n - s, hu from the momentum fluxes and the
-// Manning-Strickler slope u|u| / (K^2 h^(4/3)), hv kept 0; the cell fluxes from the old depth.
+// Step 2: depth from the net outflow e - w + n - s, hu from the momentum fluxes, the bed slope and
+// the Manning-Strickler slope u|u| / (K^2 h^(4/3)), hv kept 0; the cell fluxes from the old depth.
 // Returns the first cell whose new depth is not positive, 0 when there is none.
 int UpdateCells(double dt, double& badDepth)
 {
@@ -187,7 +217,7 @@ int UpdateCells(double dt, double& badDepth)
         const double push = MomentumFlux(e) - MomentumFlux(w) + MomentumFlux(n) - MomentumFlux(s);
         double hu = SWState[1][c] - dt / (hOld * area) * push;
         const double q = hu / hOld;
-        hu += 9.81 * hOld * dt * (-q * std::fabs(q) / (std::pow(hOld, 4.0 / 3.0) * k2));
+        hu += 9.81 * hOld * dt * (-q * std::fabs(q) / (std::pow(hOld, 4.0 / 3.0) * k2) - BedSlopeX(c));
         // the hv balance reads SWFaceX[2], which is 0 on every surface; hv is set to 0 anyway
         SWState[0][c] = h, SWState[1][c] = hu, SWState[2][c] = 0.0;
         const double u = hu / h;
@@ -212,24 +242,30 @@ double CornerDepth(int c, int a, int b, const int* towardB, const int* towardA)
     return sum / count;
 }
 
-// Step 3: the top corners take the mean depth of the cells around them, at least 0.1 m and 0.2 m
-// on the cells of the east edge; the inflow corners stay at 0.22 m. The raising follows all means,
-// so a corner shared with the east edge keeps its 0.2 m whichever cell is numbered last.
+// Step 3: the top corners stand the mean depth of the cells around them above the bed point below,
+// at least 0.1 m and 0.2 m on the cells of the east edge; the inflow corners stand the inflow cell's
+// depth. The raising follows all means, so a corner shared with the east edge keeps its 0.2 m
+// whichever cell is numbered last.
 void SetTopPointHeights()
 {
     for (int c = FirstCell; c <= LastCell; ++c) {
         const int s = Ccells[c], e = Ccelle[c], n = Ccelln[c], w = Ccellw[c];
-        Pz[Cpoint5[c]] = CornerDepth(c, s, w, Ccellw, Ccells);
-        Pz[Cpoint6[c]] = CornerDepth(c, s, e, Ccelle, Ccells);
-        Pz[Cpoint7[c]] = CornerDepth(c, n, e, Ccelle, Ccelln);
-        Pz[Cpoint8[c]] = CornerDepth(c, n, w, Ccellw, Ccelln);
+        Pz[Cpoint5[c]] = Pz[Cpoint1[c]] + CornerDepth(c, s, w, Ccellw, Ccells);
+        Pz[Cpoint6[c]] = Pz[Cpoint2[c]] + CornerDepth(c, s, e, Ccelle, Ccells);
+        Pz[Cpoint7[c]] = Pz[Cpoint3[c]] + CornerDepth(c, n, e, Ccelle, Ccelln);
+        Pz[Cpoint8[c]] = Pz[Cpoint4[c]] + CornerDepth(c, n, w, Ccellw, Ccelln);
     }
     for (int c = FirstCell; c <= LastCell; ++c) {
         const double least = Ccelle[c] == 0 ? 0.2 : 0.1;
-        for (int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]}) Pz[p] = std::max(Pz[p], least);
+        const int top[4] = {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]};
+        const int bed[4] = {Cpoint1[c], Cpoint2[c], Cpoint3[c], Cpoint4[c]};
+        for (int k = 0; k < 4; ++k) Pz[top[k]] = std::max(Pz[top[k]], Pz[bed[k]] + least);
     }
     for (int c = FirstCell; c <= LastCell; ++c) {
-        if (Ccellw[c] == 0) Pz[Cpoint5[c]] = Pz[Cpoint8[c]] = InflowDepth;
+        if (Ccellw[c] == 0) {
+            Pz[Cpoint5[c]] = Pz[Cpoint1[c]] + DepthOf(c);
+            Pz[Cpoint8[c]] = Pz[Cpoint4[c]] + DepthOf(c);
+        }
         for (int side : {Ccelln[c] == 0 ? Csurfn[c] : 0, Ccells[c] == 0 ? Csurfs[c] : 0})
             if (side > 0)
                 for (int k = 0; k < 3; ++k) SWFaceY[k][side] *= Fnormalx[side];
@@ -242,6 +278,7 @@ void AdvanceShallowWater(int step)
 {
     const double dt = TimeStep;
     double badDepth = 0.0;
+    SetInflowFaces();
     if (const int s = ComputeFaceValues(dt, badDepth)) FaceDepthError(step, s, badDepth);
     if (const int c = UpdateCells(dt, badDepth)) CellDepthError(step, c, badDepth);
     SetTopPointHeights();

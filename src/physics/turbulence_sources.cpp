@@ -139,16 +139,24 @@ void ComputeCoupledTurbulenceSources()
 {
     const int model = TurbulenceModel;
     if (model >= 2 && model <= 7) return;
-    double** const cap = CapCoupled;
-    double** const source = CsourceSize;
-    for (int c = FirstCell; c <= LastCell; ++c) {
-        const double P = Production(c, false);                         // 0 in wall cells
-        source[3][c] = P;
-        const double rate = Ceps[c] / (Ck[c] + 1e-20);
-        cap[3][c] = 1000.0 * Volume[c] * rate;
-        source[4][c] = 1.44 * 1.3 * source[3][c] * rate;
-        cap[4][c] = 1920.0 * Volume[c] * rate;
-        if (model == 1) source[3][c] *= 0.719;
+    // The segregated terms of both equations. Their epsilon production 1.3 C1 P eps / k takes P
+    // from the epsilon step's viscosity, 0.7692 Cnut for these models; the coupled rows share the
+    // momentum's Cnut, so their production is scaled to the same value.
+    const double epsilonViscosity = model == 0 || (model >= 8 && model <= 13) ? 0.7692 : 1.0;
+    const int kept = Equation;
+    const int first = FirstCell, last = LastCell;
+    for (int row = 3; row <= 4; ++row) {
+        Equation = row + 2;
+        ComputeTurbulenceSources(first, last);
+        const double scale = row == 4 ? epsilonViscosity : 1.0;
+        double* const cap = CapCoupled[row];
+        double* const source = CsourceSize[row];
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) {
+            cap[c] = Cap[c];
+            source[c] = scale * Csource[c];
+        }
     }
+    Equation = kept;
     Cu[0] = Cv[0] = Cw[0] = 0.0;
 }

@@ -11,9 +11,10 @@
 // F 272 above 1 and F 121 above 0, which would leave a term unwritten, are refused.
 void ComputeTurbulenceSources(int first, int last);
 
-// The k and epsilon rows 3 and 4 of the coupled solver (F 170) over FirstCell..LastCell, after
-// the solver zeroed them: CsourceSize[3] := the standard production (left at 0 in wall cells),
-// CapCoupled[3] := 1000 V eps / k, CsourceSize[4] := 1.44 x 1.3 P eps / k, CapCoupled[4] :=
-// 1920 V eps / k; TurbulenceModel 1 scales row 3 by 0.719 after row 4 is formed, 2 to 7 write
-// nothing. Sets entry 0 of Cu, Cv and Cw to 0.
+// The k and epsilon rows 3 and 4 of the coupled solver (F 170) over FirstCell..LastCell: the terms
+// of ComputeTurbulenceSources for equations 5 and 6 (Cap into CapCoupled, Csource into
+// CsourceSize), the epsilon production scaled by 0.7692 where the segregated epsilon step reduces
+// the viscosity by it, since the coupled rows share the momentum's Cnut. TurbulenceModel 2 to 7
+// write nothing. Leaves Cap and Csource changed and Equation as found; sets entry 0 of Cu, Cv and
+// Cw to 0.
 void ComputeCoupledTurbulenceSources();

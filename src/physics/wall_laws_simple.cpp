@@ -128,49 +128,27 @@ void ApplyWallLawsSimple(int first, int last)
 
 void ApplyWallLawsAllEquations()
 {
-    const double cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
-    const double sqrtCmu = std::sqrt(cmu), cm75 = std::pow(cmu, 0.75);
-    Kappa = 0.4;
-    if (!(Roughness >= 1e-4)) Roughness = 1e-4;
-    const double roughness = Roughness;
-    const int sides[6][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};   // face, distance
-    for (int c = FirstCell; c <= LastCell; ++c) {
-        if (!HasWallFace(c)) continue;
-        for (int k = 0; k <= 4; ++k) CapCoupled[k][c] = CsourceSize[k][c] = 0.0;
-        const int faces[6] = {Csurfe[c], Csurfw[c], Csurfs[c], Csurfn[c], Csurft[c], Csurfb[c]};
-        const double dists[3] = {Cidist[c], Cjdist[c], Ckdist[c]};
-        const double kf = FlooredK(c);
-        const double vstar = std::sqrt(1000.0 * sqrtCmu * kf);
-        const double ustar = std::sqrt(sqrtCmu * kf);
-        const double u = Cu[c], v = Cv[c], w = Cw[c];
-        const double ks = std::max(Croughness[c], 1e-4);
-        for (const auto& side : sides) {
-            const int f = faces[side[0]];
-            if (!IsWall(f)) continue;
-            const bool bottom = side[0] == 5, horizontal = side[0] >= 4;
-            const double y = std::min(dists[side[1]], 1000.0);
-            const double yplus = ustar * y * 1e6;
-            double uplus;
-            if (WallMode == 3 && yplus < 11.63) {
-                uplus = yplus;
-            } else if (!bottom) {
-                uplus = std::max(WallUplusBed, 2.5 * std::log(30.0 * y / roughness));
-            } else {
-                uplus = std::max(WallUplusBed, (2.5 * Concentration(c) + 1.0) * 2.5 * std::log(30.0 * y / ks));
-            }
-            const double nx = Fnormalx[f], ny = Fnormaly[f], nz = Fnormalz[f];
-            const double a = vstar * 31.62 * Farea[f] / uplus;
-            CapCoupled[0][c] += a;
-            CapCoupled[1][c] += a;
-            CapCoupled[2][c] += a;
-            const double s = nx * u + ny * v + (horizontal ? nz * w : 0.0);
-            CsourceSize[0][c] += nx * s * a;
-            CsourceSize[1][c] += ny * s * a;
-            if (horizontal) CsourceSize[2][c] += nz * s * a;
-            CapCoupled[3][c] += 1000.0 * cm75 * std::sqrt(kf) * uplus / y * Volume[c];
-            CsourceSize[3][c] += vstar * 31.62 / uplus * (u * u + v * v + w * w) / y * Volume[c];
-            CapCoupled[4][c] += 1e30;
-            CsourceSize[4][c] += 1e30 * cm75 * kf * std::sqrt(kf) / (y * Kappa);
+    // The segregated wall laws of U, V, W, k and epsilon, one equation at a time into Cap and
+    // Csource: wall cells carry only their wall terms, any other cell adds what the laws give it
+    // (nothing, or the terms of F 92 1 and of TurbulenceModel 3). k and epsilon have no wall terms
+    // where the model solves no k-epsilon equations.
+    const int equations[5] = {1, 2, 3, 5, 6};
+    const int rows = TurbulenceModel >= 4 && TurbulenceModel <= 7 ? 3 : 5;
+    const int kept = Equation;
+    const int first = FirstCell, last = LastCell;
+    for (int row = 0; row < rows; ++row) {
+        Equation = equations[row];
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0.0;
+        ApplyWallLaws(first, last);
+        double* const cap = CapCoupled[row];
+        double* const source = CsourceSize[row];
+        #pragma omp parallel for schedule(static)
+        for (int c = first; c <= last; ++c) {
+            const bool wall = HasWallFace(c);
+            cap[c] = (wall ? 0.0 : cap[c]) + Cap[c];
+            source[c] = (wall ? 0.0 : source[c]) + Csource[c];
         }
     }
+    Equation = kept;
 }

@@ -19,7 +19,8 @@ void AddWallTermsTurbulentEnergy(int P, const double* dist);
 // Epsilon wall value imposed with 1e30 with the distance dist[P] (TurbulenceModel up to 13 and 16).
 void FixWallEpsilon(int P, const double* dist);
 
-// Wall terms of U, V, W, k and epsilon of every wall cell of FirstCell..LastCell into rows 0..4 of
-// CapCoupled and CsourceSize (rows of wall cells cleared first); k and epsilon once per wall face.
-// Stores Kappa 0.4 and Roughness floored at 1e-4.
+// Wall terms of the coupled rows 0..4 (U, V, W, k, epsilon) over FirstCell..LastCell: those of
+// ApplyWallLaws for equations 1, 2, 3, 5 and 6, the rows of a wall cell replaced by them, those
+// of any other cell added to; rows 3 and 4 untouched with TurbulenceModel 4 to 7. Leaves Cap and
+// Csource changed and Equation as found.
 void ApplyWallLawsAllEquations();

@@ -143,7 +143,6 @@ TEST_F(GridLevels, RestrictionTakesColumnMeansThenQuarterSums)
         const SolveCall& k = Calls[n];
         EXPECT_EQ((std::vector<int>{k.level, k.block, k.firstCell, k.lastCell, k.firstSurface, k.lastSurface}),
                   std::vector<int>(expectedRanges[n], expectedRanges[n] + 6));
-        EXPECT_EQ(1, k.iter);
     }
     for (int e = 0; e < 6; ++e) {
         SCOPED_TRACE(e);
@@ -236,22 +235,29 @@ TEST_F(GridLevels, KAndEpsilonAreRaisedToTheirFloorsAfterACorrection)
     }
 }
 
-// The cycles: K 1 of them (Iter the cycle) from the coarsest level to level 1, 20 in the sediment
-// loop (Iter its own), none with K 1 0; F 152 1 builds, restricts and prolongs nothing; without a
-// flow field the coarse levels start unrestricted.
-TEST_F(GridLevels, CyclesRunFromTheCoarsestLevelToLevelOne)
+// One pass from the coarsest level to level 1, whose driver then runs its own K 1 iterations (a
+// single call), or 20 calls in the sediment loop; none with K 1 0; F 152 1 builds, restricts and
+// prolongs nothing; without a flow field the coarse levels start unrestricted. The driver leaves
+// Iter to the water-flow driver (the sediment loop's own in that loop).
+TEST_F(GridLevels, OnePassFromTheCoarsestLevelThenLevelOneToItsEnd)
 {
+    const std::vector<int> sedimentLoop = [] {
+        std::vector<int> levels{2};
+        levels.insert(levels.end(), 20, 1);
+        return levels;
+    }();
     const struct {
         const char* name;
         int levels, k1, flagTSC, flowInitialised;
-        std::vector<int> callLevels, iters;
+        std::vector<int> callLevels;
         bool restricted;
     } cases[] = {
-        {"F 152 1, K 1 3", 1, 3, 0, 1, {1, 1, 1}, {1, 2, 3}, false},
-        {"F 152 2, K 1 2", 2, 2, 0, 1, {2, 1, 2, 1}, {1, 1, 2, 2}, true},
-        {"F 152 2, F 37 1", 2, 5, 1, 1, {}, std::vector<int>(40, 7), true},
-        {"F 152 3, K 1 0", 3, 0, 0, 1, {}, {}, true},
-        {"F 152 2, no flow field yet", 2, 1, 0, 0, {2, 1}, {1, 1}, false},
+        {"F 152 1, K 1 3", 1, 3, 0, 1, {1}, false},
+        {"F 152 2, K 1 2", 2, 2, 0, 1, {2, 1}, true},
+        {"F 152 3, K 1 2", 3, 2, 0, 1, {3, 2, 1}, true},
+        {"F 152 2, F 37 1", 2, 5, 1, 1, sedimentLoop, true},
+        {"F 152 3, K 1 0", 3, 0, 0, 1, {}, true},
+        {"F 152 2, no flow field yet", 2, 1, 0, 0, {2, 1}, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -271,13 +277,11 @@ TEST_F(GridLevels, CyclesRunFromTheCoarsestLevelToLevelOne)
         SolveFlowGridLevels();
         std::vector<int> levels, iters;
         for (const SolveCall& c : Calls) levels.push_back(c.level), iters.push_back(c.iter);
-        if (!k.callLevels.empty() || k.iters.empty()) {
-            EXPECT_EQ(k.callLevels, levels);
-        }
-        EXPECT_EQ(k.iters, iters);
+        EXPECT_EQ(k.callLevels, levels);
+        EXPECT_EQ(std::vector<int>(k.callLevels.size(), 7), iters);
         EXPECT_EQ(1, CurrentGridLevel);
         EXPECT_EQ((std::vector<int>{1, FineCells}), (std::vector<int>{FirstCell, LastCell}));
-        if (k.levels >= 2 && !k.callLevels.empty()) {
+        if (k.levels == 2 && !k.callLevels.empty()) {
             EXPECT_EQ(k.restricted ? ColumnMean(0, 3, 2) : 0.0, firstCoarseU);
         }
         if (k.levels == 1) {
@@ -285,7 +289,7 @@ TEST_F(GridLevels, CyclesRunFromTheCoarsestLevelToLevelOne)
             EXPECT_EQ(FineCells, NoCells);
             for (int c = 1; c <= FineCells; ++c) {
                 EXPECT_EQ(Value(0, c), Cu[c]);
-                EXPECT_EQ(Value(1, c) + 3.0, Cv[c]);
+                EXPECT_EQ(Value(1, c) + 1.0, Cv[c]);
             }
         }
     }
@@ -431,8 +435,8 @@ TEST_F(SingleBlock, TaskDAndF152RunFromTheTaskDriver)
 
 
 // Task W's grid-sequencing driver on the real flow steps: a laminar channel (constant viscosity,
-// no-slip bed under a fixed lid) with F 152 2, its column level built by the driver, against the
-// converged field of WaterSolve alone.
+// no-slip bed under a fixed lid) with F 152 2 and 3, its column levels built by the driver, against
+// the converged field of WaterSolve alone.
 class GridLevelsChannel : public StoreTest {
 protected:
     GridLevelsChannel() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
@@ -444,13 +448,14 @@ protected:
         stime = 0.0;
     }
 
-    // A fresh store and log, the channel with F 152 `levels`; WaterSolve alone for 0 levels,
-    // else the driver of the task table for `cycles` cycles.
-    void Run(int levels, int cycles)
+    // A fresh store and log, the channel with F 152 `levels` and K 1 `k1`; WaterSolve alone for 0
+    // levels, else the driver of the task table.
+    void Run(int levels, int k1)
     {
         ResetStore();
         std::filesystem::remove(dir.Path() / "boogie.mpi1");
         SetChannelSettings(channel_);
+        iterGlobalMax = k1;
         CoarseGridLevels = levels;
         BuildRoomyChannel(channel_.box);
         Steps = BuiltInFlowSteps();
@@ -459,41 +464,49 @@ protected:
             WaterSolve();
             return;
         }
-        iterGlobalMax = cycles;
         Tasks = BuiltInTaskServices();
         Tasks.solveFlowGridLevels();
+    }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
     }
 
     const Channel channel_{{.ni = 20, .nj = 4, .nk = 5, .length = 2.0, .width = 0.4, .depth = 0.1}, 0.02, true};
     const int threads_;
 };
 
-// Each solve of a level converges (the coarsest first from the initial fields, no restriction); the
-// last solve of a cycle is level 1's, so the run ends on the field of the single grid.
-TEST_F(GridLevelsChannel, LaminarChannelEndsOnTheFieldOfTheSingleGrid)
+// Each coarse level converges from its start, then level 1 converges within its own K 1 onto the
+// field of the single grid; with a K 1 too small for level 1 the run ends with the warning.
+TEST_F(GridLevelsChannel, LaminarChannelConvergesOnTheFineGrid)
 {
-    Run(0, 0);
+    constexpr int k1 = 2000;
+    Run(0, k1);
     ASSERT_TRUE(Contains(Log(), "Solution converged\n")) << Log();
     const std::vector<double> reference = ChannelField(channel_);
-    std::string counts = "WaterSolve alone: " + std::to_string(Iter) + " iterations";
+    const int single = Iter;
+    std::string counts = "WaterSolve alone: " + std::to_string(single) + " iterations";
     for (int levels : {2, 3}) {
         SCOPED_TRACE(levels);
-        Run(levels, 2);
+        Run(levels, k1);
         EXPECT_EQ(0, StopFlag);
         ASSERT_EQ(levels, NoBlocks);
         EXPECT_EQ(channel_.box.ni * channel_.box.nj, BlockRecords[2].lastCell - BlockRecords[2].firstCell + 1);
         const std::string log = Log();
-        const int solves = 2 * levels;
-        int converged = 0;
-        for (std::size_t at = log.find("Solution converged\n"); at != std::string::npos;
-             at = log.find("Solution converged\n", at + 1))
-            ++converged;
-        EXPECT_EQ(solves, converged);
+        EXPECT_EQ(levels, Count(log, "Solution converged\n")) << log;
+        EXPECT_TRUE(EndsWith(log, "Solution converged\n") || Contains(log.substr(log.rfind("Iter: ")), "converged"));
+        EXPECT_LT(Iter, k1);
+        EXPECT_FALSE(Contains(log, "Warning: no convergence"));
         const double worst = WorstDifference(ChannelField(channel_), reference);
-        EXPECT_LT(worst, 0.01 * channel_.MeanVelocity());
-        counts += ", F 152 " + std::to_string(levels) + ": worst " + std::to_string(worst / channel_.MeanVelocity()) +
-                  " of the mean velocity";
+        EXPECT_LT(worst, 0.005 * channel_.MeanVelocity());
+        counts += ", F 152 " + std::to_string(levels) + ": level 1 " + std::to_string(Iter) + " iterations, worst " +
+                  std::to_string(worst / channel_.MeanVelocity()) + " of the mean velocity";
     }
+    Run(2, 5);
+    EXPECT_TRUE(Contains(Log(), "Warning: no convergence after 5 iterations")) << Log();
     RecordProperty("fields", counts);
     std::printf("%s\n", counts.c_str());
 }

@@ -116,16 +116,20 @@ protected:
 // The cell of the 2D block under column (a, b).
 int ColumnCell(int a, int b) { return BlockRecords[2].firstCell + (a - 1) + Along * (b - 1); }
 
+// The 2D-spread driver copies the flow of each 2D cell into its column and stops on its own
+// convergence test long before K 1.
 TEST_F(ColumnBlockChannel, SpreadDriverGivesEveryColumnTheFlowOfItsTwoDimensionalCell)
 {
     Build(3);
     ASSERT_EQ(2, NoBlocks);
-    iterGlobalMax = 30;
+    iterGlobalMax = 2000;
     InnerIterations = 5;
     for (int c = 1; c <= NoCells; ++c) Cw[c] = 1.0;
     EXPECT_EQ(1, SolveFlow2DSpread());
     EXPECT_EQ(0, StopFlag);
     EXPECT_EQ(0, InFlowTask);
+    EXPECT_TRUE(EndsWith(Log(), "Solution converged\n")) << Log().substr(Log().size() - 300);
+    EXPECT_LT(Iter, 50);
     double worstCopy = 0.0, worstQ = 0.0;
     for (int a = 1; a <= Along; ++a)
         for (int b = 1; b <= Across; ++b) {
@@ -137,41 +141,63 @@ TEST_F(ColumnBlockChannel, SpreadDriverGivesEveryColumnTheFlowOfItsTwoDimensiona
                                       std::fabs(Ceps[c] - Ceps[d]), std::fabs(Cnut[c] - Cnut[d]), std::fabs(Cw[c])});
             }
         }
-    for (int a = 2; a <= Along; ++a) worstQ = std::max(worstQ, std::fabs(VelocityDischarge(a) - Q) / Q);
+    for (int a = 1; a <= Along; ++a) worstQ = std::max(worstQ, std::fabs(VelocityDischarge(a) - Q) / Q);
     EXPECT_EQ(0.0, worstCopy);
     EXPECT_LT(worstQ, 0.001);
     EXPECT_GT(Pres[ColumnCell(2, 3)], Pres[ColumnCell(Along - 1, 3)]);   // the pressure drives the flow
-    char figure[40];
-    std::snprintf(figure, sizeof figure, "%.2e", worstQ);
+    char figure[80];
+    std::snprintf(figure, sizeof figure, "%.2e after %d outer iterations", worstQ, Iter);
     RecordProperty("largest_discharge_error_over_inflow", figure);
 }
 
+// The hydrostatic driver: under the carried pressure every column holds the half-Poiseuille profile
+// of the lidded laminar channel and carries the discharge of its 2D cell, W follows from continuity
+// with nothing through the bed (a column's net inflow, the group discharge at the edges, enters it
+// over its depth), and the driver stops on its own convergence test long before K 1.
 TEST_F(ColumnBlockChannel, HydrostaticDriverSolvesTheColumnsUnderTheCarriedPressure)
 {
     Build(1);
-    iterGlobalMax = 30;
+    iterGlobalMax = 2000;
     InnerIterations = 5;
     EXPECT_EQ(1, SolveFlowHydrostatic());
     EXPECT_EQ(0, StopFlag);
-    EXPECT_NE(Cu[Cell(20, 3, 1)], Cu[Cell(20, 3, Levels)]);          // a profile, not the 2D value
-    double worstDefect = 0.0, worstPressure = 0.0;
-    for (int a = 1; a <= Along; ++a)
-        for (int b = 1; b <= Across; ++b)
+    EXPECT_TRUE(EndsWith(Log(), "Solution converged\n")) << Log().substr(Log().size() - 300);
+    EXPECT_LT(Iter, 50);
+    double worstDefect = 0.0, worstPressure = 0.0, worstQ = 0.0, worstProfile = 0.0, bed = 0.0, w = 0.0;
+    for (int a = 1; a <= Along; ++a) {
+        worstQ = std::max(worstQ, std::fabs(VelocityDischarge(a) - Q) / Q);
+        for (int b = 1; b <= Across; ++b) {
+            double net = 0.0, height = 0.0;
+            for (int k = 1; k <= Levels; ++k) {
+                const int c = Cell(a, b, k);
+                net += Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]];
+                height += Ckdist[c];
+            }
+            bed = std::max(bed, std::fabs(Fflux[Csurfb[Cell(a, b, 1)]]));
             for (int k = 1; k <= Levels; ++k) {
                 const int c = Cell(a, b, k);
                 worstPressure = std::max(worstPressure, std::fabs(Pres[c] - Pres[ColumnCell(a, b)]));
-                if (k == 1) continue;
                 const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] +
                                    Fflux[Csurft[c]] - Fflux[Csurfb[c]];
-                worstDefect = std::max(worstDefect, std::fabs(out));
+                worstDefect = std::max(worstDefect, std::fabs(out - net * Ckdist[c] / height));
+                if (a > 3 && a < Along - 2) w = std::max(w, std::fabs(Cw[c]));
+                if (a > 15 && a < Along - 5) {    // past the entrance length of the uniform inflow
+                    const double eta = (k - 0.5) / Levels;
+                    worstProfile = std::max(worstProfile, std::fabs(Cu[c] - 1.5 * U * (2.0 * eta - eta * eta)));
+                }
             }
+        }
+    }
     EXPECT_EQ(0.0, worstPressure);
     EXPECT_LT(worstDefect, 1e-12 * Q);
-    char figures[120];
-    std::snprintf(figures, sizeof figures, "%.4f %.4f %.4f %.4f %.4f", VelocityDischarge(2) / Q,
-                  VelocityDischarge(10) / Q, VelocityDischarge(20) / Q, VelocityDischarge(30) / Q,
-                  VelocityDischarge(39) / Q);
-    RecordProperty("discharge_over_inflow_at_sections_2_10_20_30_39", figures);
+    EXPECT_EQ(0.0, bed);
+    EXPECT_LT(worstQ, 0.001);
+    EXPECT_LT(worstProfile, 0.03 * U);
+    EXPECT_LT(w, 0.02 * U);
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "discharge %.2e, profile %.2e, interior |W| %.2e of U after %d outer iterations",
+                  worstQ, worstProfile / U, w / U, Iter);
+    RecordProperty("largest_errors", figures);
 }
 
 // Every step the first stage calls but the momentum as a double: boundary writes 'b', the

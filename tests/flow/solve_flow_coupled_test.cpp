@@ -1,8 +1,11 @@
 // Pressure-gradient sources of the coupled solver's momentum rows on a 4 x 3 x 3 box of unit
 // cells: exact for a linear pressure, the one-sided differences of both orders at the ends of a
 // row, and no gradient across a blocked neighbour.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <omp.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "flow/water_solve.h"
 #include "geometry/metric.h"
 #include "helpers/box_channel.h"
+#include "helpers/channel_runs.h"
 #include "helpers/fatal.h"
 #include "helpers/text.h"
 #include "physics/boundary.h"
@@ -266,10 +270,10 @@ TEST_F(CoupledChannel, IntermediateResultsCarryTheDriversTitle)
     }
 }
 
-// With F 24 4 to 7 no wall term enters any row: every cell that is no inflow cell has the
-// neighbour sum as its central coefficient, and k and epsilon only the relaxation source. The
-// standard model puts wall terms into the bed cells of the same rows.
-TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
+// With F 24 4 to 7 the momentum rows carry the bed friction of the segregated laminar walls, as
+// with the standard model, and the k and epsilon rows no wall term: off the bed and the inflow the
+// central coefficient is the neighbour sum, and k and epsilon have only the relaxation source.
+TEST_F(CoupledChannel, LaminarModelsPutWallFrictionIntoTheMomentumRowsOnly)
 {
     for (int model : {4, 5, 6, 7, 0}) {
         SCOPED_TRACE(model);
@@ -285,21 +289,17 @@ TEST_F(CoupledChannel, LaminarModelsPutNoWallTermIntoAnyRow)
             const double a = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
             for (int k = 0; k <= (model == 0 ? 2 : 4); ++k) {
                 const bool same = std::fabs(CapCoupled[k][c] * relax[k] - a) <= 1e-12 * a;
-                if (model == 0) {
+                if (k <= 2) {
                     differing += !same;
                     continue;
                 }
                 EXPECT_TRUE(same) << "cell " << c << " row " << k;
-                if (k >= 3) {
-                    EXPECT_NEAR((1.0 - relax[k]) * phi[k][c] * CapCoupled[k][c], CsourceSize[k][c],
-                                1e-12 * std::fabs(CsourceSize[k][c]) + 1e-300)
-                        << "cell " << c << " row " << k;
-                }
+                EXPECT_NEAR((1.0 - relax[k]) * phi[k][c] * CapCoupled[k][c], CsourceSize[k][c],
+                            1e-12 * std::fabs(CsourceSize[k][c]) + 1e-300)
+                    << "cell " << c << " row " << k;
             }
         }
-        if (model == 0) {
-            EXPECT_EQ(22 * 3, differing) << "the 22 bed cells off the inflow carry wall terms in rows 0 to 2";
-        }
+        EXPECT_EQ(22 * 3, differing) << "the 22 bed cells off the inflow carry wall terms in rows 0 to 2";
         ResetStore();
         dir.Write("boogie.mpi1", "");
     }
@@ -407,6 +407,88 @@ TEST_F(CoupledChannel, Converges)
     std::printf("converged after %d iterations\n", Iter);
     EXPECT_LT(std::fabs(Cont), 1e-6 * 100.0);
     for (int a = 2; a <= 12; ++a) EXPECT_NEAR(100.0, FluxInto(a), 0.2) << a;
+}
+
+}  // namespace
+
+namespace {
+
+// The coupled solver against the segregated driver on two channels with the bed their only wall
+// under a fixed lid, 40 cross-sections, inflow and outflow groups at the ends: a turbulent one
+// (k-epsilon defaults, ks 0.02 m), 40 x 4 x 10 cells, 40 m x 4 m x 1 m, 1 m3/s; and a laminar one
+// (constant viscosity, smooth bed), 40 x 6 x 10 cells, 4 m x 0.6 m x 0.1 m, 0.05 l/s. The pressure
+// correction takes the fast setting (F 168 2, K 5 10 on p').
+class CoupledAgainstSegregated : public StoreTest {
+protected:
+    CoupledAgainstSegregated() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
+    ~CoupledAgainstSegregated() override
+    {
+        omp_set_num_threads(threads_);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        stime = 0.0;
+    }
+
+    // Runs the channel with the segregated driver (coupled false) or F 170 1; true when converged.
+    bool Run(bool laminar, bool coupled)
+    {
+        ResetStore();
+        std::filesystem::remove(dir.Path() / "boogie.mpi1");
+        box_ = laminar ? BoxChannel{.ni = 40, .nj = 6, .nk = 10, .length = 4.0, .width = 0.6, .depth = 0.1, .extraCells = 2400}
+                       : BoxChannel{.ni = 40, .nj = 4, .nk = 10, .length = 40.0, .width = 4.0, .depth = 1.0, .extraCells = 1600};
+        q_ = laminar ? 0.05 : 1000.0;
+        SetDischargeChannelSettings(laminar, box_.nj, box_.length, box_.width, box_.depth, q_, 20000);
+        MultigridMode = 2;
+        SolverAcceleration[4] = 10;
+        CoupledSolverMode = coupled ? 1 : 0;
+        BuildBoxChannel(box_);
+        Steps = BuiltInFlowSteps();
+        ResetFlowDriverState();
+        coupled ? SolveFlowCoupled() : WaterSolve();
+        return Contains(Log(), "Solution converged\n");
+    }
+    double MeanVelocity() const { return 0.001 * q_ / (box_.width * box_.depth); }
+    std::vector<double> U() const
+    {
+        return std::vector<double>(Cu + 1, Cu + box_.ni * box_.nj * box_.nk + 1);
+    }
+
+    BoxChannel box_;
+    double q_ = 0.0;
+    const int threads_;
+};
+
+// With the k-epsilon model the coupled rows take the segregated wall laws, sources and epsilon
+// diffusion, so the converged field is the segregated one.
+TEST_F(CoupledAgainstSegregated, KEpsilonChannelGivesTheSegregatedFlow)
+{
+    ASSERT_TRUE(Run(false, false)) << Log().substr(Log().size() - 400);
+    const int segregated = Iter;
+    const std::vector<double> reference = U();
+    ASSERT_TRUE(Run(false, true)) << Log().substr(Log().size() - 400);
+    const double worst = WorstDifference(U(), reference) / MeanVelocity();
+    EXPECT_LT(worst, 0.01);
+    const std::string figures = "segregated " + std::to_string(segregated) + " iterations, F 170 1 " +
+                                std::to_string(Iter) + ", largest difference " + std::to_string(worst) + " of U";
+    RecordProperty("fields", figures);
+    std::printf("%s\n", figures.c_str());
+}
+
+// With constant viscosity the momentum rows take the friction of the segregated laminar bed: the
+// developed columns hold the half-Poiseuille profile u = 1.5 U (2 z/h - (z/h)^2) under the lid.
+TEST_F(CoupledAgainstSegregated, LaminarChannelGivesTheHalfPoiseuilleProfile)
+{
+    ASSERT_TRUE(Run(true, true)) << Log().substr(Log().size() - 400);
+    double worst = 0.0;
+    for (int a = 20; a <= 35; ++a)
+        for (int b = 1; b <= box_.nj; ++b)
+            for (int k = 1; k <= box_.nk; ++k) {
+                const double eta = (k - 0.5) / box_.nk;
+                const double law = 1.5 * MeanVelocity() * (2.0 * eta - eta * eta);
+                worst = std::max(worst, std::fabs(Cu[BoxCell(box_, a, b, k)] - law));
+            }
+    EXPECT_LT(worst, 0.03 * MeanVelocity());
+    RecordProperty("profile", std::to_string(worst / MeanVelocity()) + " of U after " + std::to_string(Iter));
 }
 
 }  // namespace

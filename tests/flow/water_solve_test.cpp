@@ -56,7 +56,9 @@ TEST_F(FlowDriver, OuterIterationCountFollowsTheCaller)
         {"K 1", [] { iterGlobalMax = 7; }, 7, 7, 0},
         {"sediment loop, F 37 1: Iter and QuietIteration are the loop's",
          [] { FlagTSC = 1; Iter = 5; QuietIteration = 1; Tasks.byLetter['S' - 'A'] = SedimentLoop; }, 1, 5, 1},
-        {"coarse levels, F 152 1", [] { CoarseGridLevels = 1; Iter = 3; }, 300, 3, 0},
+        {"a coarse level of F 152", [] { CoarseGridLevels = 2; CurrentGridLevel = 2; Iter = 3; }, 300, 300, 0},
+        {"the finest level of F 152: its own K 1",
+         [] { CoarseGridLevels = 2; CurrentGridLevel = 1; iterGlobalMax = 7; }, 7, 7, 0},
         {"porous pass of task D, F 326",
          [] { NoBlockPassEntries = 1; BlockRecords[1].porousFlag = 1; DTaskIterations = 4; }, 4, 4, 0},
     };

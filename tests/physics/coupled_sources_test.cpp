@@ -33,7 +33,9 @@ protected:
 };
 
 // Vertical shear s on the 3 x 3 x 3 box: the centre cell has P = Cnut s^2 (unit cells), the wall
-// cells none; the rows by hand for the standard model and the RNG scaling of row 3.
+// cells none; the rows are those of the segregated k and epsilon equations, the epsilon production
+// of the standard model taken with the epsilon step's viscosity 0.7692 Cnut (1.3 C1 0.7692 P eps / k),
+// the RNG model's with its own C2 (1.68 where there is no production).
 TEST_F(CoupledRows, TurbulenceRowsByHand)
 {
     CoupledBox(3, 3, 3);
@@ -49,16 +51,18 @@ TEST_F(CoupledRows, TurbulenceRowsByHand)
     Cu[0] = Cv[0] = Cw[0] = 9.0;
     const int centre = Cell(1, 1, 1), bed = Cell(1, 1, 0);
     const double rate = eps / (k + 1e-20), P = nut * s * s;
-    for (int model : {0, 1}) {
-        SCOPED_TRACE(model);
-        TurbulenceModel = model;
+    const struct { int model; double epsProduction, bedEpsCap; } cases[] = {
+        {0, 1.3 * 1.44 * 0.7692 * P * rate, 1920.0 * rate}, {1, 1.42 * P * rate, 1680.0 * rate}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.model);
+        TurbulenceModel = m.model;
         ClearRows();
         ComputeCoupledTurbulenceSources();
-        EXPECT_NEAR(model == 1 ? 0.719 * P : P, CsourceSize[3][centre], 1e-12);
+        EXPECT_NEAR(P, CsourceSize[3][centre], 1e-12);
         EXPECT_EQ(0.0, CsourceSize[3][bed]);
         EXPECT_NEAR(1000.0 * rate, CapCoupled[3][centre], 1e-9);
-        EXPECT_NEAR(1.872 * P * rate, CsourceSize[4][centre], 1e-12);
-        EXPECT_NEAR(1920.0 * rate, CapCoupled[4][bed], 1e-9);
+        EXPECT_NEAR(m.epsProduction, CsourceSize[4][centre], 1e-12);
+        EXPECT_NEAR(m.bedEpsCap, CapCoupled[4][bed], 1e-9);
         EXPECT_EQ(0.0, Cu[0] + Cv[0] + Cw[0]);
         for (int r : {0, 1, 2}) EXPECT_EQ(0.0, CapCoupled[r][centre] + CsourceSize[r][centre]);
     }

@@ -18,16 +18,19 @@ protected:
     // A 10 x 4 channel of 1 m columns over columns 2..11, 2..5, bed 0 and surface 0.22 m, with the
     // 2D block after its 3D block; `skew` shifts the nodes of line i by skew * i in y, tilting the
     // south and north faces.
-    void Build(int steps, double skew = 0.0, const std::string& extra = "")
+    // `dx` is the column length (m), `slope` the bed's fall along x, `depth` the initial depth (m).
+    void Build(int steps, double skew = 0.0, const std::string& extra = "", double dx = 1.0, double slope = 0.0,
+               double depth = 0.22)
     {
         ReadFor(0, 5, "F 311 1\nF 33 0.02 1\nK 1 " + std::to_string(steps) + " 5\n" + extra);
         BlockRecord& r = AddFlatBlock(2, 11, 2, 5, 2);
-        r.fileReal1 = r.fileReal2 = 0.22;  // the 3D block spans the same water
+        r.fileReal1 = r.fileReal2 = depth;  // the 3D block spans the same water
         for (int i = 1; i <= 11; ++i)
             for (int j = 1; j <= 5; ++j) {
-                GridX[i][j] = i;
+                GridX[i][j] = dx * i;
                 GridY[i][j] = j + skew * i;
-                Node(i, j, 0.0, 0.22);
+                const double bed = -slope * dx * i;
+                Node(i, j, bed, bed + depth);
             }
         ASSERT_EQ(1, Unstructure());
         ASSERT_EQ(1, BlockRecords[NoBlocks].kind);
@@ -109,11 +112,33 @@ TEST_F(ShallowWaterTask, NoTimeStepSetsOnlyTheInitialAndInflowValues)
     EXPECT_FALSE(Contains(Boogie(), "Iter"));
 }
 
-TEST_F(ShallowWaterTask, BuiltInChannelStaysPositiveWithTopCornersRaised)
+// The built-in channel over 400 s: positive depths, the corners raised, the volume changed only
+// by the flow through the edges, and the inflow edge carrying its discharge.
+TEST_F(ShallowWaterTask, BuiltInChannelStaysStableWithItsVolumeBalanced)
 {
-    constexpr int steps = 60;
-    Build(steps);
+    constexpr int steps = 20000;   // 400 s of 0.02 s
+    Build(0);
     ASSERT_FALSE(Run()) << Log() << Boogie();
+    std::vector<int> edges;        // the west and east surfaces of the edge cells
+    for (int c = first; c <= last; ++c) {
+        if (Ccellw[c] == 0) edges.push_back(Csurfw[c]);
+        if (Ccelle[c] == 0) edges.push_back(Csurfe[c]);
+    }
+    std::vector<double> ax(edges.size());
+    const double start = Volume();
+    double through = 0.0, inflow = 0.0;   // m3 out of the block through its edges; m3 in at the west
+    for (int n = 0; n < steps; ++n) {
+        for (size_t k = 0; k < edges.size(); ++k) ax[k] = Fareax[edges[k]];
+        ASSERT_FALSE(ExitCodeOf([&] { AdvanceShallowWater(n); })) << n << "\n" << Boogie().substr(Boogie().size() - 200);
+        for (size_t k = 0; k < edges.size(); ++k) {
+            const int s = edges[k], c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
+            const double q = FaceFlux(s, ax[k], 0.0) * TimeStep;
+            through += Fcell1[s] == c ? q : -q;
+            if (Ccellw[c] == 0) inflow -= Fcell1[s] == c ? q : -q;
+        }
+    }
+    EXPECT_NEAR(start - through, Volume(), 1e-9 * Volume());
+    EXPECT_NEAR(0.066 * 4.0 * steps * TimeStep, inflow, 1e-9 * inflow);   // the 4 m wide inflow edge
     for (int c = first; c <= last; ++c) {
         SCOPED_TRACE(c);
         EXPECT_TRUE(std::isfinite(SWState[0][c]) && SWState[0][c] > 0.0);
@@ -124,13 +149,29 @@ TEST_F(ShallowWaterTask, BuiltInChannelStaysPositiveWithTopCornersRaised)
         const double least = Ccelle[c] == 0 ? 0.2 : 0.1;
         for (const int* corner : {Cpoint5, Cpoint6, Cpoint7, Cpoint8}) EXPECT_GE(Pz[corner[c]], least);
     }
-    for (int j = 1; j <= 4; ++j) EXPECT_EQ(0.22, Pz[Cpoint8[Cell(1, j)]]);
+    for (int j = 1; j <= 4; ++j) EXPECT_NEAR(SWState[0][Cell(1, j)], Pz[Cpoint8[Cell(1, j)]], 1e-6);   // the inflow depth
     // the geometry follows the new corner heights
     const int c = Cell(5, 2);
     EXPECT_NEAR(0.125 * (Pz[Cpoint5[c]] + Pz[Cpoint6[c]] + Pz[Cpoint7[c]] + Pz[Cpoint8[c]]), Czcenter[c], 1e-12);
-    std::string expected;
-    for (int n = 0; n < steps; ++n) expected += "Iter " + std::to_string(n) + "\n";
-    EXPECT_EQ(expected, Boogie());
+    const std::string text = Boogie();
+    EXPECT_TRUE(text.starts_with("Iter 0\nIter 1\n")) << text.substr(0, 100);
+    EXPECT_TRUE(EndsWith(text, "Iter " + std::to_string(steps - 2) + "\nIter " + std::to_string(steps - 1) + "\n"));
+}
+
+// A 500 m channel of uniform slope 3e-3 and Strickler coefficient 10, started 0.22 m deep, settles
+// at the Manning-Strickler normal depth h = (q / (K sqrt(S)))^(3/5) = 0.281 m of its unit discharge
+// 0.066 m2/s over its upstream half, several backwater lengths h / S from the outflow edge.
+TEST_F(ShallowWaterTask, UniformSlopeReachesTheNormalDepth)
+{
+    const double slope = 3e-3, normal = std::pow(0.066 / (10.0 * std::sqrt(slope)), 0.6);
+    Build(2000, 0.0, "F 33 2 1\nW 1 10 1 0.22\n", 50.0, slope);
+    ASSERT_FALSE(Run()) << Log() << Boogie().substr(Boogie().size() - 200);
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 4; ++j) {
+            SCOPED_TRACE(testing::Message() << i << " " << j);
+            EXPECT_NEAR(normal, SWState[0][Cell(i, j)], 0.02 * normal);
+            EXPECT_NEAR(0.066, SWState[1][Cell(i, j)], 0.02 * 0.066);
+        }
 }
 
 // A cell inside the uniform initial state feels nothing but the friction in its first step:
@@ -185,10 +226,11 @@ TEST_F(ShallowWaterTask, VolumeBalancesCellByCellAndAtTheEdges)
 
 TEST_F(ShallowWaterTask, DepthAtOrBelowZeroEndsTheTaskNamingStepAndCell)
 {
-    // cell x nearly dry beside an east neighbour e whose discharge pulls more than x holds, or so
-    // large that the predictor empties the face between them
+    // cell x nearly dry beside an east neighbour e whose discharge pulls more than x holds, or
+    // given a negative depth that leaves the face mean below zero (the predictor's change, held
+    // within 0.05 of the face mean, never empties a face of positive mean)
     const struct { double depth, pull; int step; bool atFace; } cases[] = {{1e-4, 5.0, 7, false},
-                                                                            {0.22, 100.0, 3, true}};
+                                                                            {-0.5, 100.0, 3, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.step);
         Fresh();
@@ -201,8 +243,8 @@ TEST_F(ShallowWaterTask, DepthAtOrBelowZeroEndsTheTaskNamingStepAndCell)
         SWState[1][e] = SWFluxX[0][e] = k.pull;
         TimeStep = 0.01;
         EXPECT_EQ(1, ExitCodeOf([&] { AdvanceShallowWater(k.step); }));
-        const std::string where = k.atFace ? "at surface " + std::to_string(Csurfe[x]) + " between cells " +
-                                                 std::to_string(x) + " and " + std::to_string(e)
+        const std::string where = k.atFace ? "at surface " + std::to_string(Csurfw[x]) + " between cells " +
+                                                 std::to_string(Cell(3, 1)) + " and " + std::to_string(x)
                                            : "in cell " + std::to_string(x);
         const std::string tail = where + " at step " + std::to_string(k.step) + "\n";
         const std::string text = Boogie();

@@ -136,8 +136,9 @@ TEST_F(SimplifiedWallLaws, FarWallEpsilonDistance)
     TurbulenceModel = 0;
 }
 
-// A 1 x 3 x 3 box: its middle cell has an east and a west wall only, so it receives two friction,
-// two k and two epsilon contributions; Roughness is floored at 1e-4 and stored.
+// A 1 x 3 x 3 box: its middle cell has an east and a west wall only. The coupled rows take the
+// segregated wall laws: friction per wall face (none on U, which is normal to both walls), k and
+// epsilon once for the east-or-west group; Roughness is floored at 1e-6 only.
 TEST_F(SimplifiedWallLaws, CoupledRowsOfAnEastAndWestWall)
 {
     Build(1, 3, 3);
@@ -148,17 +149,17 @@ TEST_F(SimplifiedWallLaws, CoupledRowsOfAnEastAndWestWall)
         Fill(CsourceSize[k], 5.0);
     }
     ApplyWallLawsAllEquations();
-    EXPECT_EQ(1e-4, Roughness);
+    EXPECT_EQ(1e-5, Roughness);
     EXPECT_EQ(0.4, Kappa);
     const double cm75 = std::pow(0.09, 0.75);
-    const double uplus = 2.5 * std::log(30.0 * 0.5 / 1e-4);
+    const double uplus = 2.5 * std::log(30.0 * 0.5 / 1e-5);
     const double vstar = std::sqrt(1000.0 * 0.3 * k_);
     const double a = vstar * 31.62 / uplus;
     const int c = Cell(0, 1, 1);
-    const double cap[5] = {2 * a, 2 * a, 2 * a, 2 * 1000.0 * cm75 * std::sqrt(k_) * uplus / 0.5, 2e30};
+    const double cap[5] = {2 * a, 2 * a, 2 * a, 1000.0 * cm75 * std::sqrt(k_) * uplus / 0.5, 1e30};
     const double speed2 = u_ * u_ + v_ * v_ + w_ * w_;
-    const double source[5] = {2 * u_ * a, 0.0, 0.0, 2 * vstar * 31.62 / uplus * speed2 / 0.5,
-                              2 * 1e30 * cm75 * k_ * std::sqrt(k_) / (0.5 * 0.4)};
+    const double source[5] = {2 * u_ * a, 0.0, 0.0, vstar * 31.62 / uplus * speed2 / 0.5,
+                              1e30 * cm75 * k_ * std::sqrt(k_) / (0.5 * 0.4)};
     for (int k = 0; k <= 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(cap[k], CapCoupled[k][c], 1e-12 * cap[k]);
