@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -144,16 +145,23 @@ void ReadBinaryResults(const std::string& name)
                           name.c_str(), n, arrays[a], values[a][n], MaxInputMagnitude);
 }
 
-// The counts of a result file that do not fit the grid in memory: the reasons and the remedies.
-void ReportCountMismatch(const long n[6])
+// The counts of a result file that do not fit the grid in memory: the reasons and the remedies,
+// then the run ends, so that no later task replaces the user's file.
+[[noreturn]] void RefuseCountMismatch(const long n[6])
 {
     const int grid[6] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoConnections, NoConnectingSurfaces};
-    AppendToLog("Error reading result file, array size is not correct\n");
-    AppendToLog("Number of cells in grid is %d, and number of cells in result file is %ld\n", NoCells, n[1]);
-    AppendToLog("First check if the result and bedres files are written at the same time\n");
-    AppendToLog("If you are reading the 'result' file together with the \n");
-    AppendToLog("'bedres' file, remember the 'bedres' file will only be \n");
-    AppendToLog("read if the F 37 data set is larger than zero\n");
+    std::string text;
+    auto add = [&text](const char* format, auto... v) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, v...);
+        text += line;
+    };
+    add("Error reading result file, array size is not correct\n");
+    add("Number of cells in grid is %d, and number of cells in result file is %ld\n", NoCells, n[1]);
+    add("First check if the result and bedres files are written at the same time\n");
+    add("If you are reading the 'result' file together with the \n");
+    add("'bedres' file, remember the 'bedres' file will only be \n");
+    add("read if the F 37 data set is larger than zero\n");
     const char* lines[6] = {"No. points in grid: %d, no. points in result file: %ld\n",
                             "No. cells in grid: %d, no. cells in result file: %ld\n",
                             "No. surfaces in grid: %d, no. surfaces in result file: %ld\n",
@@ -161,17 +169,18 @@ void ReportCountMismatch(const long n[6])
                             "No. connections in grid: %d, no. connections in result file: %ld\n",
                             "No. connecting surfaces in grid: %d, in result file: %ld\n"};
     for (int m = 0; m < 6; ++m)
-        if (grid[m] != n[m]) AppendToLog(lines[m], grid[m], n[m]);
-    AppendToLog("MaxDepth = %lf\n", MaxDepth);
-    AppendToLog("If you are reading an unstruc file that is written at the same time as the result file,\n");
-    AppendToLog("then the F 112 data set should be removed from the control file\n");
-    AppendToLog("Otherwise, the F 112 1 data set should be in the control file\n");
-    AppendToLog("Another cause of this error can be if you are using an F 99 data set\n");
-    AppendToLog("with an integer above 1\n");
-    AppendToLog("Another possible fix is to use and F 209 data set in the control file.\n");
-    AppendToLog("This must then be present and have the same value both at reading and writing the files.\n");
-    AppendToLog("If none of these methods work, you can write the whole grid in the unstruc file by using\n");
-    AppendToLog("an H at the end of the F 2 data set. Then read this file before reading the result file\n");
+        if (grid[m] != n[m]) add(lines[m], grid[m], n[m]);
+    add("MaxDepth = %lf\n", MaxDepth);
+    add("If you are reading an unstruc file that is written at the same time as the result file,\n");
+    add("then the F 112 data set should be removed from the control file\n");
+    add("Otherwise, the F 112 1 data set should be in the control file\n");
+    add("Another cause of this error can be if you are using an F 99 data set\n");
+    add("with an integer above 1\n");
+    add("Another possible fix is to use and F 209 data set in the control file.\n");
+    add("This must then be present and have the same value both at reading and writing the files.\n");
+    add("If none of these methods work, you can write the whole grid in the unstruc file by using\n");
+    add("an H at the end of the F 2 data set. Then read this file before reading the result file\n");
+    FatalExit(-4, ResultReadStatus, "%s", text.c_str());
 }
 
 // Eddy viscosity from k and epsilon of a restart: 90 k^2 / eps (c_mu 0.09 times the density
@@ -183,13 +192,17 @@ double RestartEddyViscosity(double k, double eps)
 
 // The text file from its second line on, so that the title may hold any letter: 'F', 'U' and 'C'
 // begin records wherever they stand, every other character is skipped. The scan ends after the
-// last surface's record; a file that ends before it is refused. False when the file is missing
-// or its counts do not fit the grid.
+// last surface's record; a file that ends before it, or whose counts do not fit the grid, is
+// refused. False when the file is missing; one that is there but cannot be opened is refused.
 bool ReadTextResults(const std::string& name, int& cellsRead)
 {
     InputFile f(std::fopen(name.c_str(), "r"));
     if (!f) {
+        const int cause = errno;
         SetStatusLine("cannot open file %s ", name.c_str());
+        if (cause != ENOENT)
+            FatalExit(-3, nullptr, "Error: cannot open the file '%s' for reading: %s\n", name.c_str(),
+                      std::strerror(cause));
         AppendToLog("Warning: have not been able to open the file '%s' for reading ", name.c_str());
         return false;
     }
@@ -216,11 +229,7 @@ bool ReadTextResults(const std::string& name, int& cellsRead)
                 n[m] = r.ExpectIndex(fields[m], INT_MIN, INT_MAX);
                 fits = fits && n[m] == grid[m];
             }
-            if (!fits) {
-                ReportCountMismatch(n);
-                SetStatusLine("%s", ResultReadStatus);
-                return false;
-            }
+            if (!fits) RefuseCountMismatch(n);
         } else {
             const long c = r.ExpectIndex("cell", 1, NoCells);
             Cu[c] = r.ExpectDouble("u");
@@ -267,6 +276,7 @@ int readres()
     std::string name = OwnBlockFileName("resultb");
     if (BinaryResults()) {
         ReadBinaryResults(name);
+        cellsRead = NoCells;
     } else {
         name = BlockFileName("result");
         if (!ReadTextResults(name, cellsRead)) return 0;

@@ -79,7 +79,8 @@ TEST(TwoBlocks, BinaryResultsOfEachBlockAreWrittenAndReadBackUnderItsOwnName)
     for (int a = 0; a < 7; ++a)
         for (int n = 0; n <= entries(a); ++n) differing += arrays[a][n] != FieldValue(block, a, n);
     EXPECT_EQ(0, differing) << "values of block " << block << " not restored";
-    EXPECT_TRUE(Contains(ReadWholeFile(LogFileName), "Have read 0 cell values from " + own + " file\n"));
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFileName),
+                         "Have read " + std::to_string(NoCells) + " cell values from " + own + " file\n"));
 
     MPI_Barrier(MPI_COMM_WORLD);
     fs::current_path(previous);

@@ -133,7 +133,7 @@ TEST_F(ResultReader, BinaryRoundTripIsExact)
     EXPECT_EQ(before.eps, after.eps);
     EXPECT_EQ(before.p, after.p);
     EXPECT_EQ(before.flux, after.flux);
-    EXPECT_TRUE(Contains(Log(), "Have read 0 cell values from resultb file\n"));
+    EXPECT_TRUE(Contains(Log(), "Have read 12 cell values from resultb file\n"));
     EXPECT_EQ(0, ResultsReadFlag);
 }
 
@@ -158,13 +158,13 @@ TEST_F(ResultReader, BedFileOfLetterHHoldsTheTopLayerOnly)
     EXPECT_TRUE(Contains(Log(), "Have read 12 cell values from result file\n"));
 }
 
-// Counts that do not fit the grid: the whole report, no cell read, and the run goes on.
-TEST_F(ResultReader, ResultCountsThatDoNotFitTheGridAreReportedAndSkipped)
+// Counts that do not fit the grid: the whole report, no cell read, and the run ends.
+TEST_F(ResultReader, ResultCountsThatDoNotFitTheGridAreReportedAndRefused)
 {
     WriteRestartFiles(dir, false);
     dir.Write("result", WithLine(dir.Read("result"), 5, "U 36 13 52 1 0 2"));
     ClearValues();
-    EXPECT_FALSE(Readres());
+    EXPECT_EQ(-4, Readres());
     EXPECT_TRUE(Contains(Log(),
                          "Error reading result file, array size is not correct\n"
                          "Number of cells in grid is 12, and number of cells in result file is 13\n"
@@ -310,6 +310,30 @@ TEST_F(ResultReader, RunWithTasksUAndRRestartsFromTheFiles)
     EXPECT_EQ(0, run.status) << log;
     EXPECT_TRUE(Contains(log, "Have read 12 cell values from result file\n")) << log;
     EXPECT_FALSE(Contains(log, "Error")) << log;
+}
+
+// A result file that task R refuses ends the run: task M after it never replaces the user's file,
+// and the stderr line names the refusal.
+TEST_F(ResultReader, RefusedResultFileEndsTheRunBeforeALaterTask)
+{
+    WriteRestartFiles(dir, false);
+    ASSERT_EQ(0, WriteUnstructFile());
+    const struct { const char* what; std::function<std::string(const std::string&)> edit; const char* line; } cases[] = {
+        {"wrong size", [](auto& t) { return WithLine(t, 5, "U 36 13 52 1 0 0"); },
+         "Error reading result file, array size is not correct"},
+        {"short", [](auto& t) { return FirstLines(t, 30); }, "Error reading 'result' file: it ends before"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string result = k.edit(dir.Read("result"));
+        std::map<std::string, std::string> files = {{"control", "G 1 5 4 3 1\nF 2 URM\n"}, {"result", result}};
+        for (const char* name : {"unstruc", "bedres"}) files[name] = dir.Read(name);
+        const FlumoRun run = RunFlumo(files);
+        EXPECT_EQ(252, run.status) << run.File("boogie.mpi1");
+        EXPECT_EQ(result, run.File("result"));
+        EXPECT_TRUE(Contains(run.errors, k.line)) << run.errors;
+        EXPECT_FALSE(Contains(run.File("boogie.mpi1"), "Have read")) << run.File("boogie.mpi1");
+    }
 }
 
 // The exit statuses as the shell sees them, in a run without a grid: the counts of bedres are
