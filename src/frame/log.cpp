@@ -131,6 +131,21 @@ static std::string Formatted(const char* format, std::va_list args)
     return text;
 }
 
+std::string Printable(const char* text)
+{
+    std::string s;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p >= 32 && *p <= 126 && *p != '\\') {
+            s += char(*p);
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", *p);
+        s += hex;
+    }
+    return s;
+}
+
 void FatalExit(int code, const char* status, const char* format, ...)
 {
     std::va_list args;
