@@ -371,8 +371,9 @@ void ResultTextReader::Refuse(Outcome o, const char* field)
     if (o == OutOfRange)
         FatalExit(-4, status_,
                   "Error reading '%s' file, %s: '%s' is not a finite number within %g in magnitude (%s)\n", name_,
-                  record_, word_, MaxInputMagnitude, field);
-    FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is not a number (%s)\n", name_, record_, word_, field);
+                  record_, Printable(word_).c_str(), MaxInputMagnitude, field);
+    FatalExit(-4, status_, "Error reading '%s' file, %s: '%s' is not a number (%s)\n", name_, record_,
+              Printable(word_).c_str(), field);
 }
 
 long ResultTextReader::ExpectInt(const char* field)

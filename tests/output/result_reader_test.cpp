@@ -229,6 +229,9 @@ TEST_F(ResultReader, DamagedShortOrMismatchedFilesAreRefused)
          "Error reading 'result' file, the F record of line 19: surface 0 lies outside 1 to 52\n"},
         {"value not a number", false, "result", [](auto& t) { return WithLine(t, 8, "C 2 0.1 0.2 x 0.4 0.5 0.6"); },
          -4, "Error reading 'result' file, the C record of line 8: 'x' is not a number (w)\n"},
+        {"word with control bytes", false, "result",
+         [](auto& t) { return WithLine(t, 8, "C 2 0.1 0.2 x\x01\x7f\\y 0.4 0.5 0.6"); }, -4,
+         "the C record of line 8: 'x\\x01\\x7F\\x5Cy' is not a number (w)\n"},
         {"result missing", false, "result", nullptr, std::nullopt,
          "Warning: have not been able to open the file 'result' for reading "},
         {"resultb too long", true, "resultb", [](auto& t) { return t + std::string(8, '\0'); }, -4,
@@ -322,6 +325,8 @@ TEST_F(ResultReader, RefusedResultFileEndsTheRunBeforeALaterTask)
         {"wrong size", [](auto& t) { return WithLine(t, 5, "U 36 13 52 1 0 0"); },
          "Error reading result file, array size is not correct"},
         {"short", [](auto& t) { return FirstLines(t, 30); }, "Error reading 'result' file: it ends before"},
+        {"control bytes", [](auto& t) { return WithLine(t, 9, "C 3 0.1 0.2 0.3 \x1b[2J 0.5 0.6"); },
+         "the C record of line 9: '\\x1B[2J' is not a number (k)"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
