@@ -1,7 +1,10 @@
 // The flow result file and its reader readres (task R). Text layout: title and time, iteration,
 // residuals, roughness, the "U" counts of the three-dimensional grid, a heading, then one "C"
-// line per cell (u v w k eps p) and one "F" line per surface (mass flux). The binary file holds
-// Cu, Cv, Cw, Ck, Ceps, Pres (entries 0..NoCells each) and Fflux (0..NoSurfaces), no header.
+// line per cell (u v w k eps p), one "A" line per cell (1/ap of the U equation) and one "F" line
+// per surface (mass flux). The binary file holds Cu, Cv, Cw, Ck, Ceps, Pres (entries 0..NoCells
+// each), Fflux (0..NoSurfaces) and CinvAp (0..NoCells), no header. The 1/ap values let a restart
+// interpolate the face fluxes of its first iteration as the uninterrupted run does; a reader that
+// knows only the other records passes them over, and files without them are still read.
 #include "output/result_file.h"
 
 #include <algorithm>
@@ -83,6 +86,7 @@ void WriteTextResults(std::FILE* f)
         std::fprintf(f, "C %d %14.8e %14.8e %14.8e", c, Cu[c], Cv[c], Cw[c]);
         std::fprintf(f, " %14.8e %14.8e %14.8e\n", Ck[c], Ceps[c], Pres[c]);
     }
+    for (int c = 1; c <= cells; ++c) std::fprintf(f, "A %d %14.8e\n", c, CinvAp[c]);
     for (int s = 1; s <= surfaces; ++s) std::fprintf(f, "F %d %14.8e\n", s, Fflux[s]);
 }
 
@@ -92,6 +96,7 @@ void WriteBinaryResults(std::FILE* f)
     const std::size_t cells = std::size_t(NoCells) + 1;
     for (const double* a : {Cu, Cv, Cw, Ck, Ceps, Pres}) std::fwrite(a, sizeof(double), cells, f);
     std::fwrite(Fflux, sizeof(double), std::size_t(NoSurfaces) + 1, f);
+    std::fwrite(CinvAp, sizeof(double), cells, f);
 }
 
 // The process log held open for the reader's messages, unless a caller holds it already.
@@ -106,13 +111,25 @@ private:
     bool held_;
 };
 
-std::size_t ExpectedBinarySize()
+// The seven arrays of the grid in memory, with (`withInvAp`) or without the 1/ap values.
+std::size_t ExpectedBinarySize(bool withInvAp)
 {
-    return sizeof(double) * (6 * (std::size_t(NoCells) + 1) + std::size_t(NoSurfaces) + 1);
+    return sizeof(double) * ((withInvAp ? 7 : 6) * (std::size_t(NoCells) + 1) + std::size_t(NoSurfaces) + 1);
 }
 
-// resultb: exactly the seven arrays of the grid in memory; any other size is refused before a
-// value is stored.
+// A restart whose file holds the 1/ap values of the last momentum solve interpolates the face
+// fluxes of its first iteration with them, as the next iteration of the run that wrote it does.
+void ContinueFluxInterpolation()
+{
+    for (int c = 1; c <= NoCells; ++c)
+        if (CinvAp[c] > 0.0) {
+            FluxRefreshFlag = 1;
+            return;
+        }
+}
+
+// resultb: exactly the arrays of the grid in memory, with or without the 1/ap values at the end;
+// any other size is refused before a value is stored.
 void ReadBinaryResults(const std::string& name)
 {
     InputFile f(std::fopen(name.c_str(), "rb"));
@@ -121,28 +138,32 @@ void ReadBinaryResults(const std::string& name)
         FatalExit(-3, nullptr, " cannot open file '%s' for reading ", name.c_str());
     }
     struct stat s{};
-    const std::size_t expected = ExpectedBinarySize();
-    if (fstat(fileno(f.get()), &s) != 0 || std::size_t(s.st_size) != expected)
+    const std::size_t expected = ExpectedBinarySize(true), older = ExpectedBinarySize(false);
+    const bool stated = fstat(fileno(f.get()), &s) == 0;
+    if (!stated || (std::size_t(s.st_size) != expected && std::size_t(s.st_size) != older))
         FatalExit(-4, nullptr,
                   "Error reading '%s' file\n"
-                  "The file holds %lld bytes; %d cells and %d surfaces need %zu bytes\n",
-                  name.c_str(), (long long)s.st_size, NoCells, NoSurfaces, expected);
+                  "The file holds %lld bytes; %d cells and %d surfaces need %zu bytes (%zu without the 1/ap values)\n",
+                  name.c_str(), (long long)s.st_size, NoCells, NoSurfaces, expected, older);
+    const bool withInvAp = std::size_t(s.st_size) == expected;
     const std::size_t cells = std::size_t(NoCells) + 1;
     bool complete = true;
     for (double* a : {Cu, Cv, Cw, Ck, Ceps, Pres})
         complete = complete && std::fread(a, sizeof(double), cells, f.get()) == cells;
     const std::size_t surfaces = std::size_t(NoSurfaces) + 1;
     complete = complete && std::fread(Fflux, sizeof(double), surfaces, f.get()) == surfaces;
+    if (withInvAp) complete = complete && std::fread(CinvAp, sizeof(double), cells, f.get()) == cells;
     if (!complete) FatalExit(-4, nullptr, "Error reading '%s' file\n", name.c_str());
-    const char* arrays[7] = {"u", "v", "w", "k", "epsilon", "pressure", "mass flux"};
-    double* values[7] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux};
-    for (int a = 0; a < 7; ++a)
-        for (std::size_t n = 0; n < (a < 6 ? cells : surfaces); ++n)
+    const char* arrays[8] = {"u", "v", "w", "k", "epsilon", "pressure", "mass flux", "1/ap"};
+    double* values[8] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux, CinvAp};
+    for (int a = 0; a < (withInvAp ? 8 : 7); ++a)
+        for (std::size_t n = 0; n < (a == 6 ? surfaces : cells); ++n)
             if (!(std::fabs(values[a][n]) <= MaxInputMagnitude))
                 FatalExit(-4, nullptr,
                           "Error reading '%s' file\nEntry %zu of the %s values is %g, accepted are finite numbers "
                           "within %g in magnitude\n",
                           name.c_str(), n, arrays[a], values[a][n], MaxInputMagnitude);
+    if (withInvAp) ContinueFluxInterpolation();
 }
 
 // The counts of a result file that do not fit the grid in memory: the reasons and the remedies,
@@ -190,8 +211,8 @@ double RestartEddyViscosity(double k, double eps)
     return std::min(EddyViscosityMax, 90.0 * k * k / (eps + 1e-20) + MinGamma + ArtEddyVisc);
 }
 
-// The text file from its second line on, so that the title may hold any letter: 'F', 'U' and 'C'
-// begin records wherever they stand, every other character is skipped. The scan ends after the
+// The text file from its second line on, so that the title may hold any letter: 'F', 'U', 'C' and
+// 'A' begin records wherever they stand, every other character is skipped. The scan ends after the
 // last surface's record; a file that ends before it, or whose counts do not fit the grid, is
 // refused. False when the file is missing; one that is there but cannot be opened is refused.
 bool ReadTextResults(const std::string& name, int& cellsRead)
@@ -211,14 +232,18 @@ bool ReadTextResults(const std::string& name, int& cellsRead)
 
     ResultTextReader r(f.get(), name.c_str(), ResultReadStatus);
     r.SkipLine();
-    bool lastSurfaceRead = false;
+    bool lastSurfaceRead = false, invApRead = false;
     for (int letter; !lastSurfaceRead && (letter = r.Get()) != EOF;) {
-        if (letter != 'F' && letter != 'U' && letter != 'C') continue;
+        if (letter != 'F' && letter != 'U' && letter != 'C' && letter != 'A') continue;
         r.BeginRecord("the %c record of line %d", letter, r.Line());
         if (letter == 'F') {
             const long s = r.ExpectIndex("surface", 1, NoSurfaces);
             Fflux[s] = r.ExpectDouble("mass flux");
             lastSurfaceRead = s == NoSurfaces;
+        } else if (letter == 'A') {
+            const long c = r.ExpectIndex("cell", 1, NoCells);
+            CinvAp[c] = r.ExpectDouble("1/ap");
+            invApRead = true;
         } else if (letter == 'U') {
             const char* fields[6] = {"point count", "cell count", "surface count", "block count",
                                      "connection count", "connecting-surface count"};
@@ -246,6 +271,7 @@ bool ReadTextResults(const std::string& name, int& cellsRead)
         FatalExit(-4, ResultReadStatus,
                   "Error reading '%s' file: it ends before the record of surface %d, after %d cell values\n",
                   name.c_str(), NoSurfaces, cellsRead);
+    if (invApRead) ContinueFluxInterpolation();
     ResultsReadFlag = 1;
     return true;
 }
