@@ -14,8 +14,10 @@ if [ "$mode" = sanitize ]; then
     > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
   cmake --build "$build" -j "$jobs"
   cd "$build"
-  # Open MPI keeps its start-up allocations until the process ends: leaks are not reported.
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1"
+  # Open MPI keeps its start-up allocations until the process ends: leaks are not reported. An
+  # allocation beyond what the machine holds returns null, as without the sanitizer, so that the
+  # tests of a refused allocation see the program's own message.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1:allocator_may_return_null=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   ctest --output-on-failure -j "$jobs" 2>&1 | tee "$build/ctest.log"
   echo "Ran the tests under the sanitizers in $build; their log is $build/ctest.log"
