@@ -5,7 +5,9 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/reader_state.h"
@@ -26,17 +28,74 @@ bool Range::Holds(double v) const
     return true;
 }
 
+// The row's own failure text, ending with a line end.
+static std::string FailureText(const DataSetRow& row, int number)
+{
+    char text[160];
+    if (row.message) std::snprintf(text, sizeof text, "%s", row.message);
+    else std::snprintf(text, sizeof text, "Error for %c %d in control", row.letter, number);
+    std::string s = text;
+    if (s.empty() || s.back() != '\n') s += '\n';
+    return s;
+}
+
 void DataSetContext::Fail() const
 {
     if (row.message) FatalExit(row.code, nullptr, "%s", row.message);
     FatalExit(row.code, nullptr, "Error for %c %d in control", row.letter, number);
 }
 
+// A number that the data set's setting cannot hold, or the words nan and inf where a number
+// stands: the data set, the line and the value, then the row's own text.
+[[noreturn]] static void RefuseControlNumber(const DataSetContext& ctx, const char* text)
+{
+    const char letter = ctx.row.letter;
+    char set[32];
+    if (ctx.number == AnyNumber) std::snprintf(set, sizeof set, "%c", letter);
+    else std::snprintf(set, sizeof set, "%c %d", letter, ctx.number);
+    FatalExit(ctx.row.code, nullptr,
+              "Error for %s in control, line %d: '%s' is not a number that can be read, accepted are finite numbers"
+              " within %g in magnitude (whole numbers where an integer stands)\n%s",
+              set, LineOfPosition(ctx.file), Printable(text).c_str(), MaxInputMagnitude,
+              FailureText(ctx.row, ctx.number).c_str());
+}
+
+// The word at the file position when it is nan or inf (any case, optionally signed after `sign`);
+// empty otherwise, and the position is kept.
+static std::string NonFiniteWordAhead(FILE* f, const char* sign)
+{
+    const long pos = std::ftell(f);
+    if (pos < 0) return "";
+    std::string word = sign;
+    int c = std::fgetc(f);
+    if (word.empty()) {
+        while (c != EOF && std::isspace(c)) c = std::fgetc(f);
+        if (c == '+' || c == '-') word += char(c), c = std::fgetc(f);
+    }
+    for (; c != EOF && std::isalpha(c) && word.size() < 64; c = std::fgetc(f)) word += char(c);
+    std::fseek(f, pos, SEEK_SET);
+    return IsNonFiniteWord(word.c_str()) ? word : "";
+}
+
+// The conversions of a scanf-like format.
+static int Conversions(const char* format)
+{
+    int n = 0;
+    for (const char* p = format; *p; ++p) n += *p == '%';
+    return n;
+}
+
 int DataSetContext::ScanValues(const char* format, void* const* targets, int count) const
 {
     bool refused = false;
-    const int n = ScanFormatted(file, format, targets, count, refused);
-    if (refused) Fail();
+    char text[65] = "";
+    const int n = ScanFormatted(file, format, targets, count, refused, 256, &text);
+    const bool sign = refused && (std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0);
+    if (sign || (!refused && n < std::min(count, Conversions(format)))) {
+        const std::string word = NonFiniteWordAhead(file, sign ? text : "");
+        if (!word.empty()) RefuseControlNumber(*this, word.c_str());
+    }
+    if (refused) RefuseControlNumber(*this, text);
     return n;
 }
 
@@ -83,6 +142,30 @@ static bool ValueAccepted(const DataSetValue& v)
     }
 }
 
+// The accepted values of a range, for a message.
+static std::string RangeText(const Range& r)
+{
+    char text[96];
+    const bool lo = std::isfinite(r.lo), hi = std::isfinite(r.hi);
+    if (lo && hi) std::snprintf(text, sizeof text, "%s%g to %g%s", r.loOpen ? "above " : "", r.lo, r.hi,
+                                r.hiOpen ? " (not included)" : "");
+    else if (lo) std::snprintf(text, sizeof text, r.loOpen ? "above %g" : "%g and above", r.lo);
+    else if (hi) std::snprintf(text, sizeof text, r.hiOpen ? "below %g" : "%g and below", r.hi);
+    else std::snprintf(text, sizeof text, "finite numbers");
+    return text;
+}
+
+void DataSetContext::RefuseValue(int i, Range accepted) const
+{
+    const DataSetValue& v = row.values[i];
+    char value[64];
+    if (v.type == 'd') std::snprintf(value, sizeof value, "%d", *static_cast<int*>(v.target));
+    else if (v.type == 'f') std::snprintf(value, sizeof value, "%g", *static_cast<double*>(v.target));
+    else std::snprintf(value, sizeof value, "%d", int(*static_cast<char*>(v.target)));
+    FatalExit(row.code, nullptr, "%sValue %d of the data set is %s, accepted %s\n", FailureText(row, number).c_str(),
+              i + 1, value, RangeText(accepted).c_str());
+}
+
 // The generic read: all values at once with the row's format, each number by the scanner (an
 // integer beyond 32 bits or a real beyond 1e30 is refused, never wrapped or stored), then the
 // count and range checks.
@@ -98,17 +181,28 @@ static void ReadGenericDataSet(DataSetContext& ctx)
     if (row.after) row.after(ctx);
 }
 
-// Data-set numbers that are errors rather than numbers without a case.
-static void CheckDataSetNumber(char letter, int number)
+// Data-set numbers that are errors rather than numbers without a case: no F, G, K or W data set
+// has a number of 0 or below.
+static void CheckDataSetNumber(FILE* f, char letter, int number)
 {
     if (letter == 'P' && number <= 0)
         FatalExit(-1, nullptr, "Error in boogie file: data set P %d does not exist\n\n", number);
+    if (std::strchr("FGKW", letter) && number <= 0)
+        FatalExit(1, nullptr, "Error in control file, line %d: data set %c %d does not exist, its numbers start at 1\n",
+                  LineOfPosition(f), letter, number);
 }
 
 // The number after a data-set letter; false when no integer follows (the letter is comment text).
+// A number that is no 32-bit integer (1e31, 2.5) is refused.
 static bool ReadDataSetNumber(FILE* f, char letter, int& number)
 {
-    if (ScanInt32(f, number) != ScanOutcome::Read) return false;
+    char text[65] = "";
+    const ScanOutcome o = ScanInt32(f, number, &text);
+    if (o == ScanOutcome::Refused && std::strpbrk(text, "0123456789"))
+        FatalExit(1, nullptr, "Error in control file, line %d: '%c %s' is not a data set, its number must be a whole"
+                              " number of 32 bits\n", LineOfPosition(f), letter, Printable(text).c_str());
+    if (o != ScanOutcome::Read) return false;
+    CheckDataSetNumber(f, letter, number);
     if (std::strchr("HKPW", letter)) {   // their format " %d " also swallows the white space after
         int c;
         while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {}
@@ -121,7 +215,6 @@ static void ReadDataSet(FILE* f, char letter)
 {
     int number = AnyNumber;
     if (letter != 'T' && !ReadDataSetNumber(f, letter, number)) return;
-    CheckDataSetNumber(letter, number);
     const DataSetRow* row = FindDataSet(letter, number);
     if (!row) return;                    // no case: its values are read as comment text
     DataSetContext ctx{f, *row, number, 0};

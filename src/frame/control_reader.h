@@ -64,6 +64,8 @@ struct DataSetContext {
     int number;                          // the number read after the letter
     int valuesRead;                      // values that the generic read stored
     [[noreturn]] void Fail() const;      // the row's message and exit code
+    // A check of its own: the row's message, then value i (from 0) and the range it must lie in.
+    [[noreturn]] void RefuseValue(int i, Range accepted) const;
     // Values read with a scanf-like format by the number scanner, returning the count stored as
     // fscanf does; a number its target cannot hold (beyond 32 bits, 1e30, not finite) fails the row.
     template <class... T>

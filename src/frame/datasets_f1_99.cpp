@@ -6,6 +6,7 @@
 
 #include "common/settings.h"
 #include "frame/control_datasets.h"
+#include "grid/grid_generator.h"
 #include "frame/log.h"
 
 // Tables that these data sets fill by index hold every entry they can name.
@@ -141,10 +142,15 @@ static void SetScalarSchemes(DataSetContext& ctx)
     if (ctx.valuesRead == 1 && SecondOrderScalars == 1) ConvectionScheme[8] = ConvectionScheme[9] = 1;
 }
 
-// F 64: the grid algorithms that build no top cell.
+// F 64: a value that no generator family builds is refused; the algorithms that build no top
+// cell clear its flag.
 static void SetTopCellFlag(DataSetContext& ctx)
 {
     const int a = GridAlgorithm;
+    if (ctx.valuesRead == 1 && !GridAlgorithmBuildsCells(a))
+        FatalExit(1, nullptr,
+                  "Error for F 64 in control: the grid algorithm %d does not exist, accepted are 0 to 15, 30 to 33,"
+                  " 35 to 38 and 100 to 500\n", a);
     if (ctx.valuesRead == 1 && (a == 3 || a == 4 || a == 8 || (a >= 10 && a <= 13) || a == 33 || a == 38 ||
                                 (a >= 100 && a <= 500)))
         TopCellFlag = 0;

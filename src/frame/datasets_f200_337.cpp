@@ -96,14 +96,6 @@ static void CheckBedConcentrationMax(DataSetContext& ctx)
     if (!AtLeast(0).Holds(BedConcentrationMax)) FatalExit(1, nullptr, "Error for F 256 in control\n");
 }
 
-// F 260 acts only with the sediment modes 2 and 3 of F 37; reading goes on.
-static void WarnF260WithoutSediment(DataSetContext&)
-{
-    if (F260Value != 0 && FlagTSC <= 1)
-        AppendToLog("Error in control file. The F 260 data set will only work\n"
-                    "when the F 37 data set is set to 2 or 3\n\n");
-}
-
 // F 261: the restriction options 16 and 18 give wrong residuals under threads set before.
 static void WarnNestingWithThreads(DataSetContext&)
 {
@@ -208,6 +200,20 @@ static void CheckOutletPressureLines()
 {
     for (int b = 1; b <= MaxPressureBlock; ++b)
         if (BlockOutletPressureFlag[b] > NoGridLinesJ + 1LL) FatalExit(1, nullptr, "Error for F 318 in control\n");
+}
+
+// F 260 acts only with the sediment modes 2 and 3 of F 37, wherever F 37 stands: the run ends.
+static void RefuseF260WithoutSediment()
+{
+    if (F260Value != 0 && FlagTSC <= 1)
+        FatalExit(1, nullptr, "Error in control file. The F 260 data set will only work\n"
+                              "when the F 37 data set is set to 2 or 3\n\n");
+}
+
+static void CheckAfterFirstPass()
+{
+    CheckOutletPressureLines();
+    RefuseF260WithoutSediment();
 }
 
 static const DataSetRow Rows[] = {
@@ -321,7 +327,7 @@ static const DataSetRow Rows[] = {
     {.letter = 'F', .number = 259, .format = "%d", .values = {Int(&StressCoefficientVariant, AtLeast(0))},
      .count = 1, .message = "Error for F 259 in control\n"},
     {.letter = 'F', .number = 260, .format = "%d", .values = {Int(&F260Value, AtLeast(0))}, .count = 1,
-     .message = "Error for F 260 in control\n", .after = WarnF260WithoutSediment},
+     .message = "Error for F 260 in control\n"},
     {.letter = 'F', .number = 261, .format = "%d %lf",
      .values = {Int(&NestingOption, AtLeast(0)), Real(&NestingParentRelaxation, AtLeast(0))}, .count = 2,
      .message = "Error for F 261 in control\n", .after = WarnNestingWithThreads},
@@ -478,4 +484,4 @@ static const DataSetRow Rows[] = {
     {.letter = 'F', .number = 337, .read = ReadBlockGroupDischarge},
 };
 
-const DataSetTable DataSetsF200to337 = {Rows, std::size(Rows), CheckOutletPressureLines};
+const DataSetTable DataSetsF200to337 = {Rows, std::size(Rows), CheckAfterFirstPass};

@@ -61,6 +61,14 @@ void ReadBDataSet(FILE* control)
     BlockDefinitions[++LastBlockDefinition] = b;
 }
 
+// K 1: the iteration count (0: none) and the level-update interval are never negative.
+static void CheckIterationCounts(DataSetContext& ctx)
+{
+    const int values[2] = {iterGlobalMax, LevelUpdateInterval};
+    for (int i = 0; i < ctx.valuesRead && i < 2; ++i)
+        if (values[i] < 0) ctx.RefuseValue(i, AtLeast(0));
+}
+
 // H n (n 0 to 14): a value table of up to 20 entries, each a value and two codes 0 to 16, read
 // over the old one; other numbers are passed over.
 static void ReadHTable(DataSetContext& ctx)
@@ -277,7 +285,9 @@ static void CheckAfterFirstPass()
 static const DataSetRow Rows[] = {
     {.letter = 'H', .number = AnyNumber, .read = ReadHTable},
     {.letter = 'I', .number = AnyNumber, .message = "Input error for I in control", .read = ReadInflowConcI},
-    {.letter = 'K', .number = 1, .format = "%d %d", .values = {Int(&iterGlobalMax), Int(&LevelUpdateInterval)}},
+    {.letter = 'K', .number = 1, .format = "%d %d",
+     .values = {Int(&iterGlobalMax), Int(&LevelUpdateInterval)}, .message = "Input error for K 1 in control",
+     .after = CheckIterationCounts},
     {.letter = 'K', .number = 2, .format = "%d %d",
      .values = {Int(&K2Integer1, Closed(0, 1)), Int(&SurfaceUpdateFlag, Closed(0, 1))},
      .message = "Input error for K 2 in control"},

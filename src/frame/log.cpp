@@ -131,11 +131,32 @@ static std::string Formatted(const char* format, std::va_list args)
     return text;
 }
 
+// Every byte that is not printable as \xNN; with `keepLines` the line ends and tabs of a message
+// stay, else (a word from a file) the backslash is escaped too, so that the echo is unambiguous.
+static std::string Escaped(const std::string& text, bool keepLines)
+{
+    std::string s;
+    for (const char c : text) {
+        const unsigned char u = (unsigned char)c;
+        const bool kept = keepLines ? c == '\n' || c == '\t' || (u >= 32 && u <= 126) : u >= 32 && u <= 126 && c != '\\';
+        if (kept) {
+            s += c;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", u);
+        s += hex;
+    }
+    return s;
+}
+
+std::string Printable(const char* text) { return Escaped(text, false); }
+
 void FatalExit(int code, const char* status, const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    const std::string message = Formatted(format, args);
+    const std::string message = Escaped(Formatted(format, args), true);   // words from files may hold control bytes
     va_end(args);
     AppendToLog("%s", message.c_str());
     ReleaseLog();

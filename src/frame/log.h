@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Builds LogFileName from the rank.
 void BuildLogFileName();
@@ -22,6 +23,10 @@ void AppendToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends lines to the shared log boogie (opened and closed around them); a boogie that cannot
 // be opened puts "cannot open file 'boogie' " into the status line and ends the process with -3.
 void AppendToBoogie(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A word read from a file, fit to be echoed in a message: every byte that is not printable (and
+// the backslash) as \xNN.
+std::string Printable(const char* text);
 
 // Puts a text into the status line (formatted, bounded to its 200 characters).
 void SetStatusLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

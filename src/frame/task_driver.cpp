@@ -65,7 +65,11 @@ TaskServices BuiltInTaskServices()
     t.byLetter['S' - 'A'] = [] { morphology_tsc(); return 0; };
     t.byLetter['U' - 'A'] = ReadUnstructure;
     t.byLetter['V' - 'A'] = InterpolateBedFromGeodata;
-    t.byLetter['Y' - 'A'] = Unstructure;
+    t.byLetter['Y' - 'A'] = [] {         // a grid without a cell ends the run
+        const int result = Unstructure();
+        RefuseEmptyGrid();
+        return result;
+    };
     t.waterSolveModular = WaterSolveModular;
     t.waterSolve = WaterSolve;
     t.solveFlowCoupled = SolveFlowCoupled;

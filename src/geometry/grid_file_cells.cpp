@@ -16,6 +16,7 @@
 #include "frame/log.h"
 #include "geometry/grid_file_parts.h"
 #include "geometry/grid_file_reader.h"
+#include "grid/grid_work_maps.h"
 
 namespace grid_file {
 
@@ -88,10 +89,17 @@ void RefuseInconsistentCrossReferences(GridFile& g)
             g.line = g.cellLines[c];
             Refuse(g, "cell %d names surface %d, whose cells are %d and %d", c, s, Fcell1[s], Fcell2[s]);
         }
+    // a surface of a connecting pair joins a cell to one of a finer block, which lists the other
+    // surface of the pair: one of its cells lists it
+    std::vector<unsigned char> connecting(std::size_t(NoSurfaces) + 1, 0);
+    for (int h = 1; h <= NoConnectingSurfaces; ++h)
+        for (const int s : ConnectingSurfaces[h])
+            if (s >= 1 && s <= NoSurfaces) connecting[s] = 1;
     for (int s = 1; s <= NoSurfaces; ++s) {
         const int a = Fcell1[s], b = Fcell2[s];
         const bool same = a != 0 && a == b;
-        const int unlisted = a == 0 || b == 0 ? 0 : !CellListsSurface(a, s) ? a : !CellListsSurface(b, s) ? b : 0;
+        int unlisted = a == 0 || b == 0 ? 0 : !CellListsSurface(a, s) ? a : !CellListsSurface(b, s) ? b : 0;
+        if (unlisted != 0 && connecting[s] && (CellListsSurface(a, s) || CellListsSurface(b, s))) unlisted = 0;
         if (!same && unlisted == 0) continue;
         g.Section("surfaces");
         g.line = g.surfaceLines[s];

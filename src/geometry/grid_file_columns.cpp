@@ -48,7 +48,7 @@ static bool ReadRowNumber(GridFile& g, long long& v, bool& rowEnds)
 {
     char word[WordLength];
     if (!NextWord(g, word)) return false;
-    if (!ParseInteger(word, v)) Refuse(g, "'%s' is not a whole number (a bottom cell of %s)", word, g.record);
+    if (!ParseInteger(word, v)) Refuse(g, "'%s' is not a whole number (a bottom cell of %s)", Printable(word).c_str(), g.record);
     int ch;
     while ((ch = std::getc(g.f)) == ' ' || ch == '\t' || ch == '\r') {}
     rowEnds = ch == '\n' || ch == EOF;

@@ -43,7 +43,7 @@ static bool ReadRecord(GridFile& g, const char* lead, int ints, int reals, long 
                                            : ParseReal(word, rv[k - first - ints]);
         if (!ok) {
             AppendToLog("Warning: the %s file, line %d: '%s' does not convert; the lines from there on are not used\n",
-                        g.name, g.line, word);
+                        g.name, g.line, Printable(word).c_str());
             return false;
         }
     }

@@ -17,6 +17,7 @@
 #include "geometry/grid_file_parts.h"
 #include "geometry/grid_file_reader.h"
 #include "grid/grid_work_maps.h"
+#include "grid/refined_block.h"
 
 namespace grid_file {
 
@@ -105,19 +106,45 @@ void StoreCounts(const Header& h)
 
 // ---- Block records, connections and connecting surfaces (sections 5 to 7) ----
 
-static void CheckBlockRecord(const GridFile& g, const BlockRecord& r)
+// Record 2 placed as the groundwater block of record 1 in a run with a groundwater block: shifted
+// past it in j by its own width, over the same i.
+static bool IsGroundwaterRecord(int b, const BlockRecord& r)
+{
+    if (b != 2 || !(PorousBlockMode >= 2 || GroundwaterMode >= 1)) return false;
+    const BlockRecord& s = BlockRecords[1];
+    return r.i1 == s.i1 && r.i2 == s.i2 && r.j1 == s.j2 + 3 && r.j2 == 2 * s.j2 + 3 - s.j1;
+}
+
+// The groundwater block keeps the record fields of its source block that the generator never
+// sets, so its levels are not those of a flat block.
+static void CheckBlockRecord(const GridFile& g, const BlockRecord& r, bool groundwater)
 {
     RequireRange(g, "i1", r.i1, 1, r.i2);
     RequireRange(g, "j1", r.j1, 1, r.j2);
     RequireRange(g, "nestLevel", r.nestLevel, 0, MaxBlockRecords);
     RequireRange(g, "kind", r.kind, 0, 2);
-    if (r.kind != 1 && r.layered != 1) RequireRange(g, "levels (not layered)", r.levels, 1, NoLevels - 1);
+    if (r.kind != 1 && r.layered != 1 && !groundwater)
+        RequireRange(g, "levels (not layered)", r.levels, 1, NoLevels - 1);
     RequireRange(g, "firstCell", r.firstCell, 0, NoCells + 1LL);
     RequireRange(g, "lastCell", r.lastCell, 0, NoCells);
     RequireRange(g, "firstSurface", r.firstSurface, 0, NoSurfaces + 1LL);
     RequireRange(g, "lastSurface", r.lastSurface, 0, NoSurfaces);
     RequireRange(g, "firstPoint", r.firstPoint, 0, NoPoints + 1LL);
     RequireRange(g, "lastPoint", r.lastPoint, 0, NoPoints);
+}
+
+// The refined block of F 130 that task H wrote, the last record placed as the generator places it
+// (past the block before it in j): the generator rebuilds it in place instead of appending another.
+static void FindRefinedBlock()
+{
+    if (RefineI1 < 1 || NoBlocks < 2) return;
+    const int b = NoBlocks, j = BlockRecords[b - 1].j2;
+    const BlockRecord& r = BlockRecords[b];
+    if (r.nestLevel == 2 && r.layered == 1 && r.i1 == 2 && r.i2 == 3 * (RefineI2 - RefineI1) + 10 && r.j1 == j + 2 &&
+        r.j2 == j + 3 * (RefineJ2 - RefineJ1) + 10) {
+        RefinedBlockNumber = b;
+        RefinedConnectionsFirst = std::max(0, NoConnections - RefinedConnectionCount);
+    }
 }
 
 // -54 when a block reaches the last grid line in j (tested first), -55 in i, else 0.
@@ -140,8 +167,12 @@ static int ReadBlocks(GridFile& g)
         if (r.i2 > 2) r.active = 1;
         if (r.j2 >= NoGridLinesJ) return -54;
         if (r.i2 >= NoGridLinesI) return -55;
-        CheckBlockRecord(g, r);
+        // the post-processing rebuilds the groundwater block, the generator leaves it
+        const bool groundwater = IsGroundwaterRecord(b, r);
+        if (groundwater) r.porousFlag = 1;
+        CheckBlockRecord(g, r, groundwater);
     }
+    FindRefinedBlock();
     return 0;
 }
 
@@ -191,11 +222,11 @@ int ReadSections(GridFile& g, const Header& h, Extent& e)
         RefuseCellCycles(g, Ccellt, "Ccellt");
         RefuseCellCycles(g, Ccellb, "Ccellb");
         ReadSurfaces(g);
-        RefuseInconsistentCrossReferences(g);
     }
     if (const int blocks = ReadBlocks(g); blocks != 0) return blocks;
     ReadConnections(g);
     ReadConnectingSurfaces(g);
+    if (v != 4) RefuseInconsistentCrossReferences(g);
     ReadGroups(g, v);
     ReadReleases(g);
     if (v == 3 || v == 4) ReadNodeRecords(g, e);

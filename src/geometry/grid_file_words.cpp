@@ -86,7 +86,7 @@ long long ReadInteger(GridFile& g, const char* field)
     if (!ParseInteger(word, v)) {
         char where[160];
         Where(g, field, where, sizeof where);
-        Refuse(g, "'%s' is not a whole number of 64 bits (%s)", word, where);
+        Refuse(g, "'%s' is not a whole number of 64 bits (%s)", Printable(word).c_str(), where);
     }
     return v;
 }
@@ -116,7 +116,8 @@ double ReadReal(GridFile& g, const char* field)
     if (!ParseReal(word, v)) {
         char where[160];
         Where(g, field, where, sizeof where);
-        Refuse(g, "'%s' is not a finite number within %g in magnitude (%s)", word, MaxInputMagnitude, where);
+        Refuse(g, "'%s' is not a finite number within %g in magnitude (%s)", Printable(word).c_str(), MaxInputMagnitude,
+               where);
     }
     return v;
 }

@@ -96,11 +96,14 @@ void WriteBlocksToReleases(std::FILE* f, const WrittenCounts& n)
         std::fprintf(f, "%d %d\n", ConnectingSurfaces[h][0], ConnectingSurfaces[h][1]);
     for (int g = 1; g <= 9; ++g) {
         const DischargeGroup& d = DischargeGroups[g];
-        const int surfaces = std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset);
+        const int listed = std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset);
         const int points = std::clamp(d.xyno, 0, MaxGroupPoints);
+        // the surfaces of appended blocks (the 2D block of F 311) are not in the file
+        const int surfaces = int(std::count_if(d.surfaces, d.surfaces + listed, [&](int s) { return s <= n.surfaces; }));
         std::fprintf(f, "%d %d %d %d %d %d %d %lf %lf\n", d.type, d.bcKind, d.component, d.lowLevel, d.topLevel,
                      surfaces, points, d.discharge, d.value);
-        for (int k = 0; k < surfaces; ++k) std::fprintf(f, "%d ", d.surfaces[k]);
+        for (int k = 0; k < listed; ++k)
+            if (d.surfaces[k] <= n.surfaces) std::fprintf(f, "%d ", d.surfaces[k]);
         std::fputc('\n', f);
         for (int k = 0; k < points; ++k) std::fprintf(f, "%lf %lf\n", d.x[k], d.y[k]);
     }
@@ -112,6 +115,20 @@ void WriteBlocksToReleases(std::FILE* f, const WrittenCounts& n)
     }
 }
 
+// The bottom cell of column (i, j) among the cells written: slot 0 of the column, or, where an
+// appended block took slot 0 over (the shallow-water block of F 311 numbers its 2D cells there),
+// the lowest cell of the column's map, so that the file names only cells it holds.
+int WrittenBottomCell(int i, int j, const WrittenCounts& n)
+{
+    const int c = int(ColumnLevels[i][j][0]);
+    if (c <= n.cells) return c;
+    for (int k = 1; CellIndexMap && k < CellIndexMapDepth; ++k) {
+        const int m = CellIndexMap[i][j][k];
+        if (m >= 1 && m <= n.cells && Ccellb[m] == 0) return m;
+    }
+    return 0;
+}
+
 // Versions 1 and 2: rows of bottom cells; versions 3 and 4: bottom cell, bed and water level, x
 // and y of the nodes of every block record.
 void WriteColumnData(std::FILE* f, int version, const WrittenCounts& n)
@@ -119,7 +136,7 @@ void WriteColumnData(std::FILE* f, int version, const WrittenCounts& n)
     if (version <= 2) {
         const char* format = version == 1 ? "%d " : " %d";
         for (int i = 1; i <= NoGridLinesI + 1; ++i) {
-            for (int j = 1; j <= NoGridLinesJ + 1; ++j) std::fprintf(f, format, int(ColumnLevels[i][j][0]));
+            for (int j = 1; j <= NoGridLinesJ + 1; ++j) std::fprintf(f, format, WrittenBottomCell(i, j, n));
             std::fputc('\n', f);
         }
         return;
@@ -130,7 +147,7 @@ void WriteColumnData(std::FILE* f, int version, const WrittenCounts& n)
         for (int i = r.i1 - 1; i <= r.i2; ++i)
             for (int j = r.j1 - 1; j <= r.j2; ++j) {
                 const double* level = ColumnLevels[i][j];
-                std::fprintf(f, "%d %lf %lf %lf %lf \n", int(level[0]), level[1], level[NoLevels], GridX[i][j],
+                std::fprintf(f, "%d %lf %lf %lf %lf \n", WrittenBottomCell(i, j, n), level[1], level[NoLevels], GridX[i][j],
                              GridY[i][j]);
             }
     }

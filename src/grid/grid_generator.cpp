@@ -28,13 +28,6 @@ namespace {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// F 64 values of the fixed-level family, of the layered algorithms 1 to 7, and those that build
-// no cell at all.
-bool FixedLevelAlgorithm() { return GridAlgorithm == 0 || GridAlgorithm == 30; }
-bool LayeredAlgorithm()
-{
-    return InRange(GridAlgorithm, 1, 7) || InRange(GridAlgorithm, 31, 33) || InRange(GridAlgorithm, 35, 37);
-}
 // The values of the uneven-column family.
 bool UnevenColumnAlgorithm()
 {
@@ -48,30 +41,25 @@ bool LaysFlatBlocks()
         if (GridAlgorithm == v) return true;
     return false;
 }
-bool BuildsNothing()
+}  // namespace
+
+bool GridAlgorithmBuildsCells(int a)
 {
-    return GridAlgorithm < 0 || InRange(GridAlgorithm, 16, 29) || GridAlgorithm == 34 ||
-           InRange(GridAlgorithm, 39, 99);
+    return a == 0 || a == 30 || InRange(a, 1, 15) || InRange(a, 31, 33) || InRange(a, 35, 38) || InRange(a, 100, 500);
 }
 
-[[noreturn]] void RefuseStep(const char* format, int a, int b = 0)
+void RefuseEmptyGrid()
 {
-    char what[160];
-    std::snprintf(what, sizeof what, format, a, b);
-    NotAvailableInThisBuild(what);
+    if (NoCells == 0)
+        FatalExit(1, " Error in grid generation",
+                  "Error: the grid generation with F 64 %d algorithm built no cell; accepted F 64 values are 0 to 15,"
+                  " 30 to 33, 35 to 38 and 100 to 500, with at least one wet column of a block\n", GridAlgorithm);
 }
+
+namespace {
 
 // F 137 with blocks: the multi-neighbour generator takes over from the F 64 families.
 bool MultiNeighbourGeneration() { return MultiNeighbourCells >= 1 && NoBlocks >= 1; }
-
-// The generation steps that this build does not hold end the run before anything changes.
-void RefuseStepsNotInThisBuild()
-{
-    if (!MultiNeighbourGeneration() && !FixedLevelAlgorithm() && !LayeredAlgorithm() && !UnevenColumnAlgorithm() && GridAlgorithm != 9 &&
-        !InRange(GridAlgorithm, 10, 15) &&
-        !BuildsNothing())
-        RefuseStep("the grid algorithm of F 64 = %d", GridAlgorithm);
-}
 
 // The column blocks of the last grid (kind 1, or multigrid levels) hold no columns of their own;
 // they are rebuilt after generation, so the block loops below never meet them.
@@ -192,7 +180,7 @@ bool FitsMinimumDepth()
 
 namespace {
 
-// The generator of F 64; the other values that pass the refusal build no cell.
+// The generator of F 64; the other values build no cell.
 void GenerateCells()
 {
     switch (GridAlgorithm) {
@@ -226,7 +214,6 @@ bool LaysFixedSurfaceLevels()
 int Unstructure()
 {
     AppendToLog("Generating grid with F 64 %d algorithm\n", GridAlgorithm);
-    RefuseStepsNotInThisBuild();
     RefuseRefinedBlockForAlgorithm();
     if (!GridX || !GridY || !ColumnLevels || !NodePlanes || !m_armap || !BlockedColumn || !PrevBottomCellMap)
         FatalExit(1, " Error in grid generation", "Error: grid generation without the structured grid arrays\n");

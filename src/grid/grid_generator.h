@@ -8,6 +8,12 @@
 // array allocation failed. A full array ends the process after its report.
 int Unstructure();
 
+// True for the F 64 values that a generator family builds: 0 to 15, 30 to 33, 35 to 38, 100 to 500.
+bool GridAlgorithmBuildsCells(int a);
+// Task Y: a generated grid without a cell (no block, no wet column, F 64 15 without blocks) gives
+// the later tasks nothing to compute, so the run ends.
+void RefuseEmptyGrid();
+
 // True for the F 64 values (0, 30, 1, 31) that set every node's surface level to the top level
 // of its block (G 3 or the flat-block record) at each generation, so a moved surface is laid over.
 bool LaysFixedSurfaceLevels();

@@ -10,7 +10,8 @@ void PrepareRefinedBlock();
 
 // The block number of the refined block appended by the first call, 0 before it.
 extern int RefinedBlockNumber;
-// Connections before the refined block's twelve records.
+// The corner connections of the refined block, and the connections before them.
+constexpr int RefinedConnectionCount = 12;
 extern int RefinedConnectionsFirst;
 
 // Ends the run when the grid algorithm of F 64 writes its cells without the blocked-column map of

@@ -60,6 +60,41 @@ TEST_F(ControlReader, PNumberOfZeroOrLessIsRefused)
     }
 }
 
+// Numbers go through the one scanner: nan, inf and values beyond 1e30 or beyond an integer end the
+// run naming the data set, the line and the value; so do data-set numbers of 0 or below or beyond
+// an integer, and negative K 1 counts.
+TEST_F(ControlReader, UnreadableNumbersAndCountsOutOfRangeAreRefused)
+{
+    const struct { const char* text; const char* log; } cases[] = {
+        {"F 16 nan\n", "Error for F 16 in control, line 1: 'nan' is not a number that can be read"},
+        {"F 20 2\nK 1 nan\n", "Error for K 1 in control, line 2: 'nan' is not a number that can be read"},
+        {"K 1 3 inf\n", "Error for K 1 in control, line 1: 'inf' is not a number"},
+        {"W 1 50 1 inf\n", "Error for W 1 in control, line 1: 'inf' is not a number"},
+        {"W 1 50\n 1 -INF\n", "Error for W 1 in control, line 2: '-INF' is not a number"},
+        {"F 16 1e31\n", "Error for F 16 in control, line 1: '1e31' is not a number that can be read, accepted are "
+                        "finite numbers within 1e+30 in magnitude (whole numbers where an integer stands)\n"
+                        "Error for F 16 in control\n"},
+        {"K 1 1e31\n", "Error for K 1 in control, line 1: '1e31' is not a number"},
+        {"K 1 -1\n", "Input error for K 1 in control\nValue 1 of the data set is -1, accepted 0 and above\n"},
+        {"K 1 10 -1\n", "Input error for K 1 in control\nValue 2 of the data set is -1, accepted 0 and above\n"},
+        {"K 3 0.5 0.5 9 0.5 0.5 0.5\n", "Input error for K 3 in control"},
+        {"F 20 2\nK 0\n", "Error in control file, line 2: data set K 0 does not exist, its numbers start at 1\n"},
+        {"K -1 5\n", "Error in control file, line 1: data set K -1 does not exist"},
+        {"K 1e31 5\n", "Error in control file, line 1: 'K 1e31' is not a data set, its number must be a whole number"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(k.text));
+        EXPECT_NE(std::string::npos, Log().find(k.log)) << Log();
+    }
+    // Words that merely begin like them are comment text after a complete data set.
+    ResetStore();
+    ASSERT_FALSE(ReadControl("F 16 0.05 information\nK 1 0 20 nano\nF 20 2\n"));
+    EXPECT_EQ(0, iterGlobalMax);
+    EXPECT_EQ(2, RunChoicePasses);
+}
+
 TEST_F(ControlReader, TaskLettersKeepTheBlankAndTheLineEnd)
 {
     ASSERT_FALSE(ReadControl("F 2 UWM\nF 20 2\n"));

@@ -195,7 +195,7 @@ TEST_F(DataSetsF1to99, GridAlgorithmsWithoutTopCellClearTheFlag)
 {
     const struct { int algorithm, topCell; } cases[] = {
         {3, 0}, {4, 0}, {8, 0}, {10, 0}, {13, 0}, {33, 0}, {38, 0}, {100, 0}, {500, 0},
-        {0, 1}, {5, 1}, {9, 1}, {14, 1}, {99, 1},
+        {0, 1}, {5, 1}, {9, 1}, {14, 1}, {15, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.algorithm);
@@ -203,6 +203,28 @@ TEST_F(DataSetsF1to99, GridAlgorithmsWithoutTopCellClearTheFlag)
         ASSERT_FALSE(ReadControl("F 64 " + std::to_string(k.algorithm) + "\n"));
         EXPECT_EQ(k.algorithm, GridAlgorithm);
         EXPECT_EQ(k.topCell, TopCellFlag);
+    }
+}
+
+// F 64 values that no generator family builds are refused, naming the accepted values.
+TEST_F(DataSetsF1to99, GridAlgorithmsOfNoFamilyAreRefused)
+{
+    const struct { int algorithm; bool ok; } cases[] = {
+        {15, true}, {16, false}, {28, false}, {29, false}, {30, true}, {33, true}, {34, false},
+        {38, true}, {39, false}, {99, false}, {100, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.algorithm);
+        ResetStore();
+        const auto code = ReadControl("F 64 " + std::to_string(k.algorithm) + "\n");
+        if (k.ok) {
+            EXPECT_FALSE(code);
+        } else {
+            EXPECT_EQ(1, code);
+            EXPECT_NE(std::string::npos,
+                      Log().find("Error for F 64 in control: the grid algorithm " + std::to_string(k.algorithm) +
+                                 " does not exist, accepted are 0 to 15, 30 to 33, 35 to 38 and 100 to 500\n"));
+        }
     }
 }
 

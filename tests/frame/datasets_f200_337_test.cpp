@@ -284,7 +284,7 @@ TEST_F(DataSetsF200to337, WarningsAreWrittenAndReadingGoesOn)
     const std::string f291 = "Warning: The F 291 data set parameters will mostly only work\nwith F 206 0\n\n";
     const struct { const char* text; std::string warning; bool written; } cases[] = {
         {"F 235 2\n", f235, true},          {"F 235 21\n", "Warning: The F 235", false},
-        {"F 260 1\n", f260, true},          {"F 260 0\n", "The F 260", false},
+        {"F 260 0\n", "The F 260", false},  {"F 260 1\nF 37 2 F 64 11\n", "The F 260", false},
         {"F 206 1\nF 261 16 0.5\n", f261, true}, {"F 206 1\nF 261 18 0.5\n", f261, true},
         {"F 261 16 0.5\nF 206 1\n", f261, false}, {"F 206 1\nF 261 17 0.5\n", f261, false},
         {"F 291 0 0 0\n", f291, true},
@@ -295,6 +295,18 @@ TEST_F(DataSetsF200to337, WarningsAreWrittenAndReadingGoesOn)
         ASSERT_FALSE(ReadControl(std::string(k.text) + "F 20 3\n"));
         EXPECT_EQ(k.written, Contains(Log(), k.warning));
         EXPECT_EQ(3, RunChoicePasses);
+    }
+}
+
+// F 260 without the sediment modes 2 or 3 of F 37 (given before or after it) ends the run.
+TEST_F(DataSetsF200to337, F260WithoutSedimentModeEndsTheRun)
+{
+    for (const char* text : {"F 260 2 10 4 4\n", "F 37 1\nF 260 1\n", "F 260 1\nF 37 1\n"}) {
+        SCOPED_TRACE(text);
+        ResetStore();
+        EXPECT_EQ(1, ReadControl(text));
+        EXPECT_TRUE(Contains(Log(), "Error in control file. The F 260 data set will only work\n"
+                                    "when the F 37 data set is set to 2 or 3\n\n"));
     }
 }
 

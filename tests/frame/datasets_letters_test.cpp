@@ -205,9 +205,10 @@ TEST_F(DataSetsLetters, FillTheirSettingsRecordsAndLists)
     EXPECT_DOUBLE_EQ(1.5, AttractionRecords[1].value2);
 }
 
+// K 0, like every F, G, K or W number of 0 or below, is refused (ControlReader tests).
 TEST_F(DataSetsLetters, NumbersWithoutACaseArePassedOver)
 {
-    ASSERT_FALSE(ReadControl("H 15 2 1 0 0\nP 1 4\nP 17 5\nK 0 1\nK 7 1\nW 3 1\nW 5 1\nW 8 1\nF 20 3\n"));
+    ASSERT_FALSE(ReadControl("H 15 2 1 0 0\nP 1 4\nP 17 5\nK 7 1\nW 3 1\nW 5 1\nW 8 1\nF 20 3\n"));
     EXPECT_EQ(3, RunChoicePasses);
     EXPECT_EQ(0, W1Read);
 }

@@ -638,6 +638,60 @@ TEST(GridFileRun, ChannelExampleReadsWritesAndReadsBack)
     EXPECT_EQ(Example("unstruc"), kept.File("unstruc"));
 }
 
+// A version-3 file without the lines of its nine discharge groups (a header line of nine numbers
+// and the line of its surfaces each; the example's groups have five points).
+static std::string WithoutGroupLines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string out, line;
+    int skip = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int n = 0;
+        for (std::string w; words >> w;) ++n;
+        if (skip > 0) --skip;
+        else if (n == 9 && line.find('.') != std::string::npos) skip = 1;   // the group's surface line
+        else out += line + "\n";
+    }
+    return out;
+}
+
+// Every block type the generator builds under the channel example, written by task H in versions 3
+// and 4 and read back by task U: the second run writes the same file, so it holds the same grid
+// (a version-4 file is generated anew from its block records and column data).
+TEST(GridFileRun, EveryBlockTypeReadsBackIntoTheSameGrid)
+{
+    const struct { const char* type; const char* grid; const char* sets; const char* header; } cases[] = {
+        {"refined", "G 1 40 30 6 1", "F 130 5 7 3 4", "1080 3766 2 12 185 50 1722\n"},
+        {"hydrostatic column", "G 1 22 7 6 1", "F 68 1", "500 1725 1 0 0 0 1008\n"},
+        {"shallow-water", "G 1 22 7 6 1", "F 311 1", "500 1725 1 0 0 0 1008\n"},
+        {"groundwater", "G 1 22 14 6 1", "F 262 2 0.01", "600 2150 2 0 0 0 1008\n"},
+        {"groundwater variant", "G 1 22 14 6 1", "F 262 2 0.01\nF 41 0.5\nF 289 0 1 0 0",
+         "800 2800 2 0 0 0 1260\n"},
+        {"multi-neighbour", "G 1 22 7 6 1", "F 137 1", "500 1725 1 0 0 0 756\n"},
+    };
+    for (const auto& k : cases)
+        for (const char* version : {"3", "4"}) {
+            SCOPED_TRACE(std::string(k.type) + ", F 297 " + version);
+            const auto files = ExampleChannelFiles(
+                {{"G 1 22 7 6 1", k.grid}, {"F 2 UWM", "F 2 UH"}, {"", std::string(k.sets) + "\nF 297 " + version}});
+            const FlumoRun first = RunFlumo(files);
+            ASSERT_EQ(0, first.status) << first.File("boogie.mpi1");
+            const std::string written = first.File("unstruc");
+            EXPECT_EQ(0u, written.find(std::string(version) + " " + k.header)) << written.substr(0, 40);
+            auto again = files;
+            again["unstruc"] = written;
+            const FlumoRun second = RunFlumo(again);
+            ASSERT_EQ(0, second.status) << second.File("boogie.mpi1");
+            // the 2D block of F 311 holds the groups in the first run; a version-3 file is not generated
+            // anew, so the second run lists the groups on the 3D surfaces: all but the group lines agree
+            const bool groupsMove = std::string(k.sets) == "F 311 1" && version == std::string("3");
+            EXPECT_TRUE(groupsMove ? WithoutGroupLines(written) == WithoutGroupLines(second.File("unstruc"))
+                                   : written == second.File("unstruc"));
+            EXPECT_EQ(first.File("koordina.t"), second.File("koordina.t"));
+        }
+}
+
 TEST(GridFileRun, CellCountAtTheCapacityEndsWithStatus251)
 {
     const FlumoRun run = RunFlumo({{"control", SmallGrid + "F 65 4 21 19 10 10\nF 2 UX\n"},

@@ -57,29 +57,30 @@ TEST(TwoBlocks, BinaryResultsOfEachBlockAreWrittenAndReadBackUnderItsOwnName)
     FileBlockNumber = block;
     OutputCode = 15;
     OutputSwitches[1] = 0;               // no bedres: the flow results alone
-    double* arrays[7] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux};
-    auto entries = [](int a) { return a < 6 ? NoCells : NoSurfaces; };
-    for (int a = 0; a < 7; ++a)
+    double* arrays[8] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux, CinvAp};
+    auto entries = [](int a) { return a == 6 ? NoSurfaces : NoCells; };
+    for (int a = 0; a < 8; ++a)
         for (int n = 0; n <= entries(a); ++n) arrays[a][n] = FieldValue(block, a, n);
 
     EXPECT_FALSE(ExitCodeOf(WriteResults));             // task M
     MPI_Barrier(MPI_COMM_WORLD);
     const std::string own = rank == 0 ? "resultb" : "resultb.mpi2";
     std::error_code missing;
-    EXPECT_EQ(8u * (6 * (NoCells + 1) + NoSurfaces + 1), fs::file_size(own, missing)) << own;
+    EXPECT_EQ(8u * (7 * (NoCells + 1) + NoSurfaces + 1), fs::file_size(own, missing)) << own;
     if (rank == 1) {
         EXPECT_TRUE(Contains(ReadWholeFile(LogFileName), "The results of this block are written to the "
                                                          "'resultb.mpi2' file\n"));
     }
 
-    for (int a = 0; a < 7; ++a)
+    for (int a = 0; a < 8; ++a)
         for (int n = 0; n <= entries(a); ++n) arrays[a][n] = -1.0;
     EXPECT_FALSE(ExitCodeOf([] { readres(); }));       // task R
     int differing = 0;                   // no ASSERT here: the other process waits at the barriers below
-    for (int a = 0; a < 7; ++a)
+    for (int a = 0; a < 8; ++a)
         for (int n = 0; n <= entries(a); ++n) differing += arrays[a][n] != FieldValue(block, a, n);
     EXPECT_EQ(0, differing) << "values of block " << block << " not restored";
-    EXPECT_TRUE(Contains(ReadWholeFile(LogFileName), "Have read 0 cell values from " + own + " file\n"));
+    EXPECT_TRUE(Contains(ReadWholeFile(LogFileName),
+                         "Have read " + std::to_string(NoCells) + " cell values from " + own + " file\n"));
 
     MPI_Barrier(MPI_COMM_WORLD);
     fs::current_path(previous);

@@ -20,7 +20,7 @@
 
 // Everything a result or bed file carries, copied out of the store.
 struct SavedResults {
-    std::vector<double> u, v, w, k, eps, p, flux;
+    std::vector<double> u, v, w, k, eps, p, flux, invAp;
     std::vector<double> bed, surface, nonErodible, bedMovement;   // per node of block 1
     std::vector<int> bottomCell;                                  // Bcellt per bed cell
     std::vector<double> broughness, croughness, bedform, layers;
@@ -51,6 +51,7 @@ protected:
             Ck[c] = 1e-3 * (1.0 + std::cos(double(c)));
             Ceps[c] = 2e-5 * c + 1e-7;
             Pres[c] = 9810.0 / 7.0 * c;
+            CinvAp[c] = 1e-3 / (3.0 + c);
         }
         for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = std::exp(0.1 * s) - 2.0;
         ForEachNode([](int i, int j) {
@@ -72,7 +73,7 @@ protected:
         SavedResults r;
         for (int c = 0; c <= NoCells; ++c) {
             r.u.push_back(Cu[c]), r.v.push_back(Cv[c]), r.w.push_back(Cw[c]);
-            r.k.push_back(Ck[c]), r.eps.push_back(Ceps[c]), r.p.push_back(Pres[c]);
+            r.k.push_back(Ck[c]), r.eps.push_back(Ceps[c]), r.p.push_back(Pres[c]), r.invAp.push_back(CinvAp[c]);
         }
         for (int s = 0; s <= NoSurfaces; ++s) r.flux.push_back(Fflux[s]);
         ForEachNode([&r](int i, int j) {
@@ -95,8 +96,9 @@ protected:
     // What readres fills, back to 0.
     static void ClearValues()
     {
-        for (double* a : {Cu, Cv, Cw, Ck, Ceps, Pres, Cnut, CnutVertical, Croughness})
+        for (double* a : {Cu, Cv, Cw, Ck, Ceps, Pres, Cnut, CnutVertical, Croughness, CinvAp})
             std::fill_n(a, NoCells + 1, 0.0);
+        FluxRefreshFlag = 0;
         std::fill_n(Fflux, NoSurfaces + 1, 0.0);
         ForEachNode([](int i, int j) { NodePlanes[3][i][j] = NodePlanes[1][i][j] = 0.0; });
         for (int b = 1; b <= NoBedCells; ++b) {

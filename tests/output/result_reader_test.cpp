@@ -53,8 +53,8 @@ std::string FirstLines(const std::string& text, int n)
 }
 
 // A 3 x 2 x 2 box channel: 12 cells, 52 surfaces, 36 points, 6 bed cells; bedres lists 12 nodes
-// in lines 3..14 and the bed cells in lines 15..20, result the cells in lines 7..18 and the
-// surfaces in lines 19..70.
+// in lines 3..14 and the bed cells in lines 15..20, result the cells in lines 7..18, their 1/ap
+// values in lines 19..30 and the surfaces in lines 31..82.
 class ResultReader : public ResultTest {
 protected:
     static constexpr BoxChannel Box{.ni = 3, .nj = 2, .nk = 2};
@@ -97,8 +97,9 @@ TEST_F(ResultReader, RoundTripGivesBackFieldsNodeLevelsAndBedLayers)
                 EXPECT_NEAR(a[n], b[n], relative * std::fabs(a[n]) + absolute) << n;
         };
         for (auto field : {&SavedResults::u, &SavedResults::v, &SavedResults::w, &SavedResults::k,
-                           &SavedResults::eps, &SavedResults::p, &SavedResults::flux})
+                           &SavedResults::eps, &SavedResults::p, &SavedResults::flux, &SavedResults::invAp})
             near(before.*field, after.*field, 1e-8, 1e-300);         // %14.8e
+        EXPECT_EQ(1, FluxRefreshFlag);                                // the first fluxes use the 1/ap read
         for (auto field : {&SavedResults::bed, &SavedResults::surface})
             near(before.*field, after.*field, 0.0, 1e-13);            // %20.14lf
         for (auto field : {&SavedResults::nonErodible, &SavedResults::bedMovement, &SavedResults::broughness,
@@ -133,7 +134,9 @@ TEST_F(ResultReader, BinaryRoundTripIsExact)
     EXPECT_EQ(before.eps, after.eps);
     EXPECT_EQ(before.p, after.p);
     EXPECT_EQ(before.flux, after.flux);
-    EXPECT_TRUE(Contains(Log(), "Have read 0 cell values from resultb file\n"));
+    EXPECT_EQ(before.invAp, after.invAp);
+    EXPECT_EQ(1, FluxRefreshFlag);
+    EXPECT_TRUE(Contains(Log(), "Have read 12 cell values from resultb file\n"));
     EXPECT_EQ(0, ResultsReadFlag);
 }
 
@@ -158,13 +161,13 @@ TEST_F(ResultReader, BedFileOfLetterHHoldsTheTopLayerOnly)
     EXPECT_TRUE(Contains(Log(), "Have read 12 cell values from result file\n"));
 }
 
-// Counts that do not fit the grid: the whole report, no cell read, and the run goes on.
-TEST_F(ResultReader, ResultCountsThatDoNotFitTheGridAreReportedAndSkipped)
+// Counts that do not fit the grid: the whole report, no cell read, and the run ends.
+TEST_F(ResultReader, ResultCountsThatDoNotFitTheGridAreReportedAndRefused)
 {
     WriteRestartFiles(dir, false);
     dir.Write("result", WithLine(dir.Read("result"), 5, "U 36 13 52 1 0 2"));
     ClearValues();
-    EXPECT_FALSE(Readres());
+    EXPECT_EQ(-4, Readres());
     EXPECT_TRUE(Contains(Log(),
                          "Error reading result file, array size is not correct\n"
                          "Number of cells in grid is 12, and number of cells in result file is 13\n"
@@ -229,12 +232,27 @@ TEST_F(ResultReader, DamagedShortOrMismatchedFilesAreRefused)
          "Error reading 'result' file, the F record of line 19: surface 0 lies outside 1 to 52\n"},
         {"value not a number", false, "result", [](auto& t) { return WithLine(t, 8, "C 2 0.1 0.2 x 0.4 0.5 0.6"); },
          -4, "Error reading 'result' file, the C record of line 8: 'x' is not a number (w)\n"},
+        {"word with control bytes", false, "result",
+         [](auto& t) { return WithLine(t, 8, "C 2 0.1 0.2 x\x01\x7f\\y 0.4 0.5 0.6"); }, -4,
+         "the C record of line 8: 'x\\x01\\x7F\\x5Cy' is not a number (w)\n"},
         {"result missing", false, "result", nullptr, std::nullopt,
          "Warning: have not been able to open the file 'result' for reading "},
         {"resultb too long", true, "resultb", [](auto& t) { return t + std::string(8, '\0'); }, -4,
-         "Error reading 'resultb' file\nThe file holds 1056 bytes; 12 cells and 52 surfaces need 1048 bytes\n"},
+         "Error reading 'resultb' file\nThe file holds 1160 bytes; 12 cells and 52 surfaces need 1152 bytes (1048 "
+         "without the 1/ap values)\n"},
         {"resultb too short", true, "resultb", [](auto& t) { return t.substr(0, t.size() - 8); }, -4,
-         "Error reading 'resultb' file\nThe file holds 1040 bytes; 12 cells and 52 surfaces need 1048 bytes\n"},
+         "Error reading 'resultb' file\nThe file holds 1144 bytes; 12 cells and 52 surfaces need 1152 bytes"},
+        {"resultb without 1/ap", true, "resultb", [](auto& t) { return t.substr(0, 1048); }, std::nullopt,
+         "Have read 12 cell values from resultb file\n"},
+        {"result without 1/ap", false, "result",
+         [](auto& t) {
+             std::vector<std::string> lines = Lines(t);
+             lines.erase(lines.begin() + 18, lines.begin() + 30);
+             return Joined(lines);
+         },
+         std::nullopt, "Have read 12 cell values from result file\n"},
+        {"1/ap out of range", false, "result", [](auto& t) { return WithLine(t, 19, "A 0 1e-3"); }, -4,
+         "Error reading 'result' file, the A record of line 19: cell 0 lies outside 1 to 12\n"},
         {"resultb missing", true, "resultb", nullptr, -3, " cannot open file 'resultb' for reading "},
     };
     for (const auto& k : cases) {
@@ -248,6 +266,9 @@ TEST_F(ResultReader, DamagedShortOrMismatchedFilesAreRefused)
         EXPECT_EQ(k.code, Readres());
         const std::string log = here.Read("boogie.mpi1");
         EXPECT_TRUE(Contains(log, k.log)) << log;
+        if (std::strstr(k.what, "without 1/ap")) {
+            EXPECT_EQ(0, FluxRefreshFlag);   // the fluxes of the file are kept
+        }
     }
 }
 
@@ -364,6 +385,91 @@ TEST(ResultReaderRun, StaircaseBedRestartsWithEveryCell)
     EXPECT_EQ(0, restart.status) << log;
     EXPECT_TRUE(Contains(log, "Have read " + std::to_string(cells) + " cell values from result file\n")) << log;
     EXPECT_FALSE(Contains(log, "Error")) << log;
+}
+
+// A result file that task R refuses ends the run: task M after it never replaces the user's file,
+// and the stderr line names the refusal.
+TEST_F(ResultReader, RefusedResultFileEndsTheRunBeforeALaterTask)
+{
+    WriteRestartFiles(dir, false);
+    ASSERT_EQ(0, WriteUnstructFile());
+    const struct { const char* what; std::function<std::string(const std::string&)> edit; const char* line; } cases[] = {
+        {"wrong size", [](auto& t) { return WithLine(t, 5, "U 36 13 52 1 0 0"); },
+         "Error reading result file, array size is not correct"},
+        {"short", [](auto& t) { return FirstLines(t, 30); }, "Error reading 'result' file: it ends before"},
+        {"control bytes", [](auto& t) { return WithLine(t, 9, "C 3 0.1 0.2 0.3 \x1b[2J 0.5 0.6"); },
+         "the C record of line 9: '\\x1B[2J' is not a number (k)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string result = k.edit(dir.Read("result"));
+        std::map<std::string, std::string> files = {{"control", "G 1 5 4 3 1\nF 2 URM\n"}, {"result", result}};
+        for (const char* name : {"unstruc", "bedres"}) files[name] = dir.Read(name);
+        const FlumoRun run = RunFlumo(files);
+        EXPECT_EQ(252, run.status) << run.File("boogie.mpi1");
+        EXPECT_EQ(result, run.File("result"));
+        EXPECT_TRUE(Contains(run.errors, k.line)) << run.errors;
+        EXPECT_FALSE(Contains(run.File("boogie.mpi1"), "Have read")) << run.File("boogie.mpi1");
+    }
+}
+
+// The values of the "C", "A" and "F" records of a text result file, or all doubles of a binary one.
+std::vector<double> ResultValues(const std::string& text, bool binary)
+{
+    std::vector<double> v;
+    if (binary) {
+        v.resize(text.size() / sizeof(double));
+        std::memcpy(v.data(), text.data(), v.size() * sizeof(double));
+        return v;
+    }
+    for (const std::string& line : Lines(text)) {
+        std::istringstream in(line);
+        std::string letter, number;
+        if (!(in >> letter >> number) || (letter != "C" && letter != "A" && letter != "F")) continue;
+        for (double x; in >> x;) v.push_back(x);
+    }
+    return v;
+}
+
+// The example channel, steady and transient: 10 outer iterations (time steps) at once against 5,
+// task R and 5 more in a new run. The binary file carries every value the next iteration needs,
+// so the two give the same bits; the text file within its nine printed digits.
+TEST(ResultReaderRun, RestartContinuesTheUninterruptedRun)
+{
+    const struct { const char* what; const char* sets; bool binary; } cases[] = {
+        {"steady, binary", "F 48 15", true},
+        {"steady, text", "F 48 0", false},
+        {"transient, binary", "F 48 15\nF 33 0.5 10", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string name = k.binary ? "resultb" : "result";
+        auto files = [&](int iterations, const char* tasks) {
+            return ExampleChannelFiles({{"F 2 UWM", tasks},
+                                        {"F 329 1 1 0 0 0 1", "F 329 1 1 0 0 0 0"},
+                                        {"", std::string(k.sets) + "\nK 1 " + std::to_string(iterations)}});
+        };
+        const FlumoRun whole = RunFlumo(files(10, "F 2 UWM"));
+        const FlumoRun first = RunFlumo(files(5, "F 2 UWM"));
+        ASSERT_EQ(0, whole.status) << whole.File("boogie.mpi1");
+        ASSERT_EQ(0, first.status) << first.File("boogie.mpi1");
+        auto restart = files(5, "F 2 URWM");
+        restart[name] = first.File(name);
+        restart["bedres"] = first.File("bedres.t");
+        const FlumoRun second = RunFlumo(restart);
+        ASSERT_EQ(0, second.status) << second.File("boogie.mpi1");
+        const std::vector<double> a = ResultValues(whole.File(name), k.binary);
+        const std::vector<double> b = ResultValues(second.File(name), k.binary);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_GT(a.size(), 3000u);
+        double largest = 0.0, magnitude = 0.0;
+        for (std::size_t n = 0; n < a.size(); ++n) {
+            largest = std::max(largest, std::fabs(a[n] - b[n]));
+            magnitude = std::max(magnitude, std::fabs(a[n]));
+        }
+        // text: the nine digits of the file, rounded once more by the five iterations after it
+        EXPECT_LE(largest, k.binary ? 0.0 : 5e-8 * magnitude) << largest << " of " << magnitude;
+    }
 }
 
 // The exit statuses as the shell sees them, in a run without a grid: the counts of bedres are

@@ -47,6 +47,7 @@ protected:
         for (int c = 1; c <= 2; ++c) {
             const double* v = cells[c - 1];
             Cu[c] = v[0], Cv[c] = v[1], Cw[c] = v[2], Ck[c] = v[3], Ceps[c] = v[4], Pres[c] = v[5];
+            CinvAp[c] = 2.5e-4 * c;
         }
         for (int s = 1; s <= 11; ++s) Fflux[s] = 0.5 * s - 3.0;
     }
@@ -61,18 +62,19 @@ TEST_F(ResultWriter, TextFileOfTwoCellsHasTheLayoutByteForByte)
     EXPECT_EQ(ReadWholeFile(fs::path(FLUMO_FIXTURES) / "result_two_cells"), dir.Read("result"));
 }
 
-TEST_F(ResultWriter, BinaryFileHoldsSevenArraysOfNativeDoublesEntryZeroFirst)
+TEST_F(ResultWriter, BinaryFileHoldsEightArraysOfNativeDoublesEntryZeroFirst)
 {
     BuildTwoCells();
     Cu[0] = 42.0;                        // entry 0 is written too
     OutputCode = 15;
     EXPECT_FALSE(ExitCodeOf([] { WriteResultFile(); }));
     const std::string bytes = dir.Read("resultb");
-    ASSERT_EQ(240u, bytes.size());       // 8 (6 (2 + 1) + 11 + 1)
+    ASSERT_EQ(264u, bytes.size());       // 8 (7 (2 + 1) + 11 + 1)
     const double* d = reinterpret_cast<const double*>(bytes.data());
-    const double* arrays[7] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux};
-    for (int a = 0; a < 7; ++a)
-        for (int n = 0; n <= (a < 6 ? 2 : 11); ++n) EXPECT_EQ(arrays[a][n], d[3 * a + n]) << a << " " << n;
+    const double* arrays[8] = {Cu, Cv, Cw, Ck, Ceps, Pres, Fflux, CinvAp};
+    for (int a = 0; a < 8; ++a)
+        for (int n = 0; n <= (a == 6 ? 11 : 2); ++n)
+            EXPECT_EQ(arrays[a][n], d[3 * a + (a == 7 ? 9 : 0) + n]) << a << " " << n;
     EXPECT_FALSE(dir.Exists("result"));
 }
 
@@ -115,7 +117,7 @@ TEST_F(ResultWriter, NamesFollowTheSettingsAndTheSeriesOnDisk)
         const std::string text = here.Read(k.name);
         const char* start = k.write == WriteResultFile ? "Two cells " : "Results from FLUMO";
         if (k.binary) {
-            EXPECT_EQ(240u, text.size());
+            EXPECT_EQ(264u, text.size());
         } else {
             EXPECT_EQ(0u, text.rfind(start, 0)) << text;
         }
