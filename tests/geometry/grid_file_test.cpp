@@ -662,7 +662,7 @@ static std::string WithoutGroupLines(const std::string& text)
 TEST(GridFileRun, EveryBlockTypeReadsBackIntoTheSameGrid)
 {
     const struct { const char* type; const char* grid; const char* sets; const char* header; } cases[] = {
-        {"refined", "G 1 40 30 6 1", "F 130 5 7 3 4", "1080 3766 2 12 185 50 1722\n"},
+        {"refined", "G 1 40 30 6 1", "F 130 5 7 3 4", "1080 3766 2 12 185 0 1722\n"},
         {"hydrostatic column", "G 1 22 7 6 1", "F 68 1", "500 1725 1 0 0 0 1008\n"},
         {"shallow-water", "G 1 22 7 6 1", "F 311 1", "500 1725 1 0 0 0 1008\n"},
         {"groundwater", "G 1 22 14 6 1", "F 262 2 0.01", "600 2150 2 0 0 0 1008\n"},

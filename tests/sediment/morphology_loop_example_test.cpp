@@ -84,9 +84,11 @@ TEST_F(ExampleSedimentRun, GradingPorosityBooksWhatTheLayersHold)
 TEST(MorphologyProgram, MovingBedOnFixedLevelGridIsRefused)
 {
     std::string control = ExampleFile("channel_sediment", "control");
+    // the hydrostatic driver computes the flow each step (and adds its column block, so the
+    // example's result of 500 cells does not fit this grid and is not read)
     control.replace(control.find("F 68 2\n"), 7, "F 68 1\n");
-    const FlumoRun run = RunFlumo({{"control", control}, {"unstruc", ExampleFile("channel", "unstruc")},
-                                   {"result", ExampleFlow()}});
+    control.replace(control.find("F 2 URS"), 7, "F 2 US");
+    const FlumoRun run = RunFlumo({{"control", control}, {"unstruc", ExampleFile("channel", "unstruc")}});
     const std::string log = run.File("boogie.mpi1");
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, log.find("Error for F 64 30 with F 255 0 in control: the fixed-level grid algorithms "
@@ -99,11 +101,13 @@ TEST(MorphologyProgram, MovingBedOnFixedLevelGridIsRefused)
 }
 
 // The same run on the layered grid of F 64 2, five steps of the hydrostatic flow: the bed levels
-// of the regenerated grid moved by the volume that the accounts give the bed (within 1 %).
+// of the regenerated grid moved by the volume that the accounts give the bed (within 1 %). The
+// driver computes the flow of every step on its own grid with the column block, so no result is read.
 TEST_F(ExampleSedimentRun, TotalBedLevelChangeIsTheAccountsBedVolume)
 {
-    ASSERT_FALSE(ExampleFlow().empty());
-    ASSERT_EQ(std::nullopt, Run({{"F 64 30", "F 64 2"}, {"F 68 2", "F 68 1"}, {"K 1 20", "K 1 5"}})) << Log();
+    ASSERT_EQ(std::nullopt,
+              Run({{"F 64 30", "F 64 2"}, {"F 68 2", "F 68 1"}, {"K 1 20", "K 1 5"}, {"F 2 URS", "F 2 US"}}))
+        << Log();
     const std::string log = Log();
     const std::string key = "Total change in bed levels: ";
     const std::size_t at = log.find(key);
