@@ -67,6 +67,15 @@
 #               threads with the water-flow driver, grid sequencing (F 152 2 and 3, the iterations
 #               of all levels summed) and the hydrostatic and 2D-spread drivers (F 68 1 and 3):
 #               outer iterations and total seconds
+#   converge    the steady turbulent channel at 20,000 (100 x 10 x 20), 200,000 (200 x 20 x 50) and
+#               1,000,000 cells (500 x 40 x 50) to "Solution converged" with the default solver and
+#               with the fastest settings (K 5 11 on p' with F 168 2, K 3 0.9 0.9 0.9 0.2 0.8 0.8,
+#               G 18 start values at the mean velocity, F 153 0), on BENCH_CONVERGE_THREADS (1 8)
+#               threads, at most BENCH_CONVERGE_CAP (20000) outer iterations, the sizes of
+#               BENCH_CONVERGE_SIZES (20k 200k 1M) and the rows of BENCH_CONVERGE_ROWS (default
+#               fast): outer iterations, "converged" or the largest residual at the cap, total
+#               seconds, the largest velocity difference to the field of the default row of the
+#               same size and threads (when that row converged) and the peak bytes per cell
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -524,6 +533,82 @@ side_by_side_rows() {
     convergence_row "$runs" "$3" 250 40 20 "$cap" "$threads" "control=$4"
     convergence_row "$runs" "$5" 250 40 20 "$cap" "$threads" "control=$6"
   done
+}
+
+# The fastest settings of the channel: the column and 2 x 2 multigrid correction of p' in the
+# first inner iteration, relaxation 0.9 of the velocities and 0.8 of k and epsilon (0.9 grows a
+# cross-channel mode on the wide channels), the start field at the mean velocity of the channel
+# (0.25 m/s) with k and epsilon near their converged means, and no residual fields (F 153 0: the
+# correction of p' needs none).
+converge_fast=("k5=11" "f168=2" "control=K 3 0.9 0.9 0.9 0.2 0.8 0.8" "control=G 18 0.25 0 0 0 3.6e-4 4.5e-5"
+  "control=F 153 0")
+
+# One channel run to convergence with its result file: runs, label, ni, nj, nk, cap, threads,
+# reference result ("" for none), case arguments. Prints the row; leaves the run's directory
+# name in converge_dir.
+converge_row() {
+  local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 cap=$6 threads=$7 reference=$8
+  shift 8
+  local cells=$((ni * nj * nk)) status=0 start end
+  converge_dir="$runs/$cells-$threads-${label// /_}"
+  mkdir -p "$converge_dir"
+  "$build/bench/flumo_channel_case" "$converge_dir" "$ni" "$nj" "$nk" "$cap" "$threads" \
+    "control=F 2 UWM" "$@"
+  start=$(date +%s.%N)
+  (cd "$converge_dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
+  end=$(date +%s.%N)
+  if [ "$status" -ne 0 ]; then
+    echo "flumo ended with status $status in $converge_dir; its log is $converge_dir/boogie.mpi1"
+    exit 1
+  fi
+  local difference="-"
+  if [ -n "$reference" ]; then
+    # largest difference of U, V, W over the cells of the two result files, m/s
+    difference=$(awk '$1 == "C" { if (FNR == NR) { u[$2] = $3; v[$2] = $4; w[$2] = $5; next }
+        d = $3 - u[$2]; if (d < 0) d = -d; if (d > m) m = d
+        d = $4 - v[$2]; if (d < 0) d = -d; if (d > m) m = d
+        d = $5 - w[$2]; if (d < 0) d = -d; if (d > m) m = d }
+      END { printf "%.2e", m }' "$reference/result" "$converge_dir/result")
+  fi
+  awk -v label="$label" -v threads="$threads" -v cells="$cells" -v start="$start" -v end="$end" -v du="$difference" '
+    FILENAME ~ /time.txt$/ { if ($0 ~ /Maximum resident set size/) { split($0, a, ": "); kb = a[2] + 0 }; next }
+    $1 == "Iter:" { it = $2 + 0; r = 0; for (k = 4; k <= 9; ++k) if ($k + 0 > r) r = $k + 0 }
+    /^Solution converged/ { done = 1 }
+    END {
+      printf "%-22s %-8d %-9d %-18d %-16s %-10.1f %-14s %.0f\n", label, threads, cells, it,
+        done ? "converged" : sprintf("%.2e", r), end - start, du, kb * 1024 / cells
+    }' "$converge_dir/time.txt" "$converge_dir/boogie.mpi1"
+  grep -q "^Solution converged" "$converge_dir/boogie.mpi1" || converge_dir=""
+}
+
+# The channels to convergence, default and fastest settings.
+converge_section() {
+  build_targets flow flumo flumo_channel_case
+  local runs cap=${BENCH_CONVERGE_CAP:-20000} size threads row
+  runs=$(scratch_dir bench-converge)
+  printf '%-22s %-8s %-9s %-18s %-16s %-10s %-14s %s\n' label threads cells "outer iterations" "largest residual" \
+    "total s" "max dU m/s" "bytes/cell"
+  for size in ${BENCH_CONVERGE_SIZES:-20k 200k 1M}; do
+    local shape
+    case $size in
+      20k) shape="100 10 20" ;;
+      200k) shape="200 20 50" ;;
+      1M) shape="500 40 50" ;;
+      *) echo "Unknown size '$size' in BENCH_CONVERGE_SIZES; known: 20k 200k 1M"; exit 1 ;;
+    esac
+    for threads in ${BENCH_CONVERGE_THREADS:-1 8}; do
+      local reference=""
+      for row in ${BENCH_CONVERGE_ROWS:-default fast}; do
+        # shellcheck disable=SC2086
+        case $row in
+          default) converge_row "$runs" "default" $shape "$cap" "$threads" ""; reference=$converge_dir ;;
+          fast) converge_row "$runs" "fastest" $shape "$cap" "$threads" "$reference" "${converge_fast[@]}" ;;
+          *) echo "Unknown row '$row' in BENCH_CONVERGE_ROWS; known: default fast"; exit 1 ;;
+        esac
+      done
+    done
+  done
+  echo "Ran the convergence rows with $build/flumo (at most $cap outer iterations); the runs and their logs are in $runs"
 }
 
 # The velocity convection schemes side by side on the 250 x 40 x 20 channel, a fixed number of

@@ -34,6 +34,18 @@ namespace {
 
 constexpr double Depth = 0.5, Width = 1.0;
 
+// The README's fastest settings on the 0.5 m/s channel: K 5 11 on p' with F 168 2,
+// K 3 0.9 0.9 0.9 0.2 0.8 0.8 and the G 18 start at the mean velocity with the inflow k and epsilon.
+void UseFastestSettings()
+{
+    SolverAcceleration[4] = 11;
+    MultigridMode = 2;
+    for (int e : {1, 2, 3}) RelaxationFactor[e] = 0.9;
+    RelaxationFactor[5] = RelaxationFactor[6] = 0.8;
+    NoInitialValues = 1;
+    InitialValues[1] = {0.0, 0.5, 0.0, 0.0, 0.0, 6.25e-4, 1.8e-5};
+}
+
 class SolverChoiceChannel : public StoreTest {
 protected:
     SolverChoiceChannel() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
@@ -55,7 +67,8 @@ protected:
         SetDischargeChannelSettings(laminar, across, length, Width, Depth, q, iterations);
         settings();
         for (double& r : MaxResidual) r = 0.0;       // not reset with the store: k and epsilon of an earlier run
-        box_ = BoxChannel{.ni = along, .nj = across, .nk = levels, .length = length, .width = Width, .depth = Depth};
+        box_ = BoxChannel{.ni = along, .nj = across, .nk = levels, .length = length, .width = Width, .depth = Depth,
+                          .extraCells = 2 * along * across + 100};   // the coarse levels of F 168
         BuildBoxChannel(box_);
         Steps = BuiltInFlowSteps();
         ResetFlowDriverState();
@@ -145,7 +158,8 @@ TEST_F(SolverChoiceChannel, TurbulentChannelConvergesWithOtherSolvers)
 {
     ExpectSameConvergedField(false, 8, {{"F 164 31 on 2 threads", [] { SolverType = 31; NumThreads = 2; }},
                                         {"K 5 1 on the pressure correction", [] { SolverAcceleration[4] = 1; }},
-                                        {"F 186 1", [] { EpsilonVerticalLines = 1; }}});
+                                        {"F 186 1", [] { EpsilonVerticalLines = 1; }},
+                                        {"the fastest settings", [] { UseFastestSettings(); }}});
 }
 
 }  // namespace

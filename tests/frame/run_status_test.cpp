@@ -41,8 +41,12 @@ TEST(RunStatus, FailedFlowEndsNonZeroAfterWritingItsResults)
         {"converged example", {}, nullptr, "Solution converged\n"},
         {"no outflow discharge", {{"F 237 2 5.0", ""}}, "Error in continuity",
          "Error in continuity, WaterSolve. Defect = 5000.000000 l/s\n"},
-        {"inflow that diverges", {{"F 237 1 5.0", "F 237 1 1e7"}, {"F 237 2 5.0", "F 237 2 1e7"}}, "Solution diverged",
-         "Solution diverged after 1 inner and "},
+        // from rest with the point solver on p' (the example's multigrid correction and start
+        // field carry the discharge)
+        {"inflow that diverges",
+         {{"F 237 1 5.0", "F 237 1 1e7"}, {"F 237 2 5.0", "F 237 2 1e7"}, {"K 5 0 0 0 11 0 0", ""},
+          {"G 18 0.5 0 0 0 6.25e-4 2.5e-5", ""}},
+         "Solution diverged", "Solution diverged after 1 inner and "},
         {"task X after the failed flow", {{"F 237 2 5.0", ""}, {"F 2 UWM", "F 2 UWMX"}}, "Error in continuity",
          "Error in continuity, WaterSolve."},
     };
