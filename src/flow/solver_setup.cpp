@@ -176,8 +176,9 @@ void SetHydrostaticPressure(int first, int last, bool add)
     }
 }
 
-// The fields of a flow that has not started: zero velocities and pressure, the inflow turbulence,
-// the hydrostatic pressure of F 181 and of the porous block, or the last G 18 record.
+// The fields of a flow that has not started: every cell from rest with the inflow turbulence, or
+// with the last G 18 record's velocities and turbulence; the pressure from 0 (not what the arrays
+// held), with the hydrostatic pressure of F 181 and of the porous block, or the record's p above 0.
 void SetInitialFields(const NormSums& n)
 {
     AppendToLog("Relaxation: %lf %lf %lf %lf\n", RelaxVelocity, RelaxPressure, RelaxK, RelaxEpsilon);
@@ -186,15 +187,18 @@ void SetInitialFields(const NormSums& n)
         AppendToLog("OpenMP G 50 %d %d %d %d %d %d %d %d %d %d\n", t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
                     t[8], t[9]);
     }
+    const InitialValueRecord v = NoInitialValues > 0 ? InitialValues[std::min(NoInitialValues, MaxInitialValues - 1)]
+                                                     : InitialValueRecord{0.0, 0.0, 0.0, 0.0, 0.0, n.k, n.eps};
     double* total = conc ? conc[0] : nullptr;
-    if (NoInitialValues == 0) {
-        #pragma omp parallel for schedule(static)
-        for (int c = 0; c <= NoCells; ++c) {
-            CinvAp[c] = Pres[c] = Cu[c] = Cv[c] = Cw[c] = 0.0;
-            if (total) total[c] = 0.0;
-            Ck[c] = n.k;
-            Ceps[c] = n.eps;
-        }
+    #pragma omp parallel for schedule(static)
+    for (int c = 0; c <= NoCells; ++c) {
+        CinvAp[c] = Pres[c] = 0.0;
+        if (total) total[c] = 0.0;
+        Cu[c] = v.u;
+        Cv[c] = v.v;
+        Cw[c] = v.w;
+        Ck[c] = v.k;
+        Ceps[c] = v.epsilon;
     }
     if (GravityTermMode == 1) SetHydrostaticPressure(1, NoCells, false);
     const int porous = PorousBlockMode >= 2 && BlockRecords[2].porousFlag >= 1 ? 2 : PorousBlockMode == 1 ? 1 : 0;
@@ -202,20 +206,7 @@ void SetInitialFields(const NormSums& n)
         const BlockRecord& r = BlockRecords[porous];
         SetHydrostaticPressure(std::max(r.firstCell, 1), std::min(r.lastCell, NoCells), true);
     }
-    if (NoInitialValues > 0) {
-        const InitialValueRecord& v = InitialValues[std::min(NoInitialValues, MaxInitialValues - 1)];
-        #pragma omp parallel for schedule(static)
-        for (int c = 0; c <= NoCells; ++c) {
-            CinvAp[c] = 0.0;
-            if (total) total[c] = 0.0;
-            Cu[c] = v.u;
-            Cv[c] = v.v;
-            Cw[c] = v.w;
-            Ck[c] = v.k;
-            Ceps[c] = v.epsilon;
-            if (v.p > 0.0) Pres[c] = v.p;
-        }
-    }
+    if (v.p > 0.0) std::fill(Pres, Pres + NoCells + 1, v.p);
 }
 
 // Value at level z of a profile of n (level, value) points listed from the top down: linear

@@ -3,6 +3,7 @@
 // profiles and roughness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -191,16 +192,21 @@ TEST_F(FlowSetup, RoughnessComesFromF16OrTheStricklerCoefficient)
     }
 }
 
+// The record's p only above 0; else the pressure starts from 0 or the hydrostatic pressure, also
+// where the arrays still hold the pressure of an earlier flow (a second control file read in the
+// same process keeps the arrays: the example channel's refined block then diverged in 9 iterations).
 TEST_F(FlowSetup, G18RecordGivesTheStartValuesAndAPressureOnlyAboveZero)
 {
-    const struct { double p; int gravity; double bottom, top; } cases[] = {
-        {0.0, 1, 9810.0 * 1.5, 9810.0 * 0.5},   // hydrostatic from the column top
-        {1000.0, 1, 1000.0, 1000.0},
-        {0.0, 0, 0.0, 0.0},
+    const struct { double p; int gravity; double stale, bottom, top; } cases[] = {
+        {0.0, 1, 0.0, 9810.0 * 1.5, 9810.0 * 0.5},   // hydrostatic from the column top
+        {1000.0, 1, 0.0, 1000.0, 1000.0},
+        {0.0, 0, 0.0, 0.0, 0.0},
+        {0.0, 0, 2500.0, 0.0, 0.0},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.p);
+        SCOPED_TRACE(testing::Message() << "p " << k.p << ", stale " << k.stale);
         Fresh();
+        std::fill(Pres, Pres + NoCells + 1, k.stale);
         NoInitialValues = 2;
         InitialValues[1] = {0.0, 9.0, 9.0, 9.0, 9.0, 9.0, 9.0};
         InitialValues[2] = {0.0, 0.5, -0.2, 0.01, k.p, 0.003, 0.0004};
