@@ -194,7 +194,7 @@ TEST_F(FlowSetup, RoughnessComesFromF16OrTheStricklerCoefficient)
 
 // The record's p only above 0; else the pressure starts from 0 or the hydrostatic pressure, also
 // where the arrays still hold the pressure of an earlier flow (a second control file read in the
-// same process keeps the arrays: the example channel's refined block then diverged in 9 iterations).
+// same process keeps the arrays).
 TEST_F(FlowSetup, G18RecordGivesTheStartValuesAndAPressureOnlyAboveZero)
 {
     const struct { double p; int gravity; double stale, bottom, top; } cases[] = {
