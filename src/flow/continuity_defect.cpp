@@ -89,31 +89,6 @@ void SubtractSurfaceChange()
     }
 }
 
-// F 284: storage of a moving surface on the central coefficients of the columns.
-void AddSurfaceStorage()
-{
-    const int mode = SurfaceStorageMode;
-    if (mode < 1 || mode > 3) return;
-    const int beds = NoBedCells;
-    const double relax = RelaxPressure;
-    #pragma omp parallel for schedule(static)
-    for (int b = 1; b <= beds; ++b) {
-        const int bottom = Bcellt[b];
-        if (!IsCell(bottom)) continue;
-        const double area = Barea[b];
-        if (mode == 1) {
-            AddToColumn(Cap, bottom, area * relax * InnerIterations / (std::max(Bnocells[b], 1) * 9.81 * TimeStep));
-            continue;
-        }
-        int top = bottom;
-        for (int n = 0; IsCell(Ccellt[top]) && n < NoCells; ++n) {
-            if (mode == 3) Cap[top] += area * area * 1000.0 * CinvAp[top];
-            top = Ccellt[top];
-        }
-        Cap[top] += area * area * 1000.0 * CinvAp[top];
-    }
-}
-
 // Net discharge of the groups with surfaces, inflows counted positive, l/s.
 void SetNetGroupDischarge()
 {
@@ -463,6 +438,31 @@ void RefuseLevelChangeWithoutTimeStep()
                   WaterLevelChangeMode, TimeStep);
 }
 
+void AddSurfaceStorage()
+{
+    if (!(FreeSurfaceMethod > 0 && TimeStep > 1e-8)) return;
+    const int mode = SurfaceStorageMode > 0 ? SurfaceStorageMode : FreeSurfaceMethod == 50 ? 2 : 0;
+    if (mode < 1 || mode > 3) return;
+    const int beds = NoBedCells;
+    const double relax = RelaxPressure;
+    #pragma omp parallel for schedule(static)
+    for (int b = 1; b <= beds; ++b) {
+        const int bottom = Bcellt[b];
+        if (!IsCell(bottom)) continue;
+        const double area = Barea[b];
+        if (mode == 1) {
+            AddToColumn(Cap, bottom, area * relax * InnerIterations / (std::max(Bnocells[b], 1) * 9.81 * TimeStep));
+            continue;
+        }
+        int top = bottom;
+        for (int n = 0; IsCell(Ccellt[top]) && n < NoCells; ++n) {
+            if (mode == 3) Cap[top] += area * area * 1000.0 * CinvAp[top];
+            top = Ccellt[top];
+        }
+        Cap[top] += area * area * 1000.0 * CinvAp[top];
+    }
+}
+
 void ComputeContinuityDefect()
 {
     SetCellDefects();
@@ -471,7 +471,6 @@ void ComputeContinuityDefect()
         SubtractLevelChange();
     }
     if (FreeSurfaceMethod > 0 && DischargeRatingMode == 7) SubtractSurfaceChange();
-    if (FreeSurfaceMethod > 0 && TimeStep > 1e-8) AddSurfaceStorage();
 
     SetGroupDischarges();
     SetNetGroupDischarge();

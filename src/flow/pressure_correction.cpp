@@ -102,6 +102,7 @@ void AssemblePressureCorrectionDiagonal()
         #pragma omp parallel for schedule(static)
         for (int c = first; c <= last; ++c) Cap[c] += MultiNeighbourListSum(c, false);
     }
+    AddSurfaceStorage();
 
     const int m = FreeSurfaceMethod;
     if (m >= 13 && m <= 19) {

@@ -88,25 +88,36 @@ double* ResidualFieldOfEquation()
     }
 }
 
+// Central coefficient of fine cell k beyond the sum of its six neighbour coefficients (the storage
+// of a moving surface in p'); 0 with several neighbours on a side, whose lists Cap also holds.
+double OwnCentralCoefficient(int k)
+{
+    if (MultiNeighbourCells != 0) return 0.0;
+    return std::max(Cap[k] - (Cae[k] + Caw[k] + Can[k] + Cas[k] + Cat[k] + Cab[k]), 0.0);
+}
+
 // Column level: plain sums of the horizontal coefficients over each column; with a residual
 // field the source is the column mean of the residual times Cap and Cap is doubled, otherwise
-// the source is the plain sum of the sources.
+// the source is the plain sum of the sources and Cap also holds the sum of the cells' own central
+// coefficients, so that the column keeps the storage that holds the fine p' (without it the
+// column level over-corrects a transient surface by orders of magnitude).
 void RestrictToColumns(const BlockRecord& r, const double* residual)
 {
     double* f = Cf;
     #pragma omp parallel for schedule(static)
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         const int bottom = Cmultigrid[c][1], top = Cmultigrid[c][2];
-        double e = 0.0, w = 0.0, n = 0.0, s = 0.0, sum = 0.0;
+        double e = 0.0, w = 0.0, n = 0.0, s = 0.0, sum = 0.0, own = 0.0;
         for (int k = bottom; k <= top; ++k) {
             e += Cae[k];
             w += Caw[k];
             n += Can[k];
             s += Cas[k];
             sum += residual ? residual[k] : Csource[k];
+            if (!residual) own += OwnCentralCoefficient(k);
         }
         Cae[c] = e, Caw[c] = w, Can[c] = n, Cas[c] = s;
-        double ap = e + w + n + s;
+        double ap = e + w + n + s + own;
         if (ap < NoCoefficient) ap = IsolatedCap;
         if (residual) {
             Csource[c] = sum / std::max(top - bottom + 1, 1) * ap;
@@ -120,21 +131,25 @@ void RestrictToColumns(const BlockRecord& r, const double* residual)
 }
 
 // One 2 x 2 level; the residual form averages the children's corrections (Csource / Cap) and
-// doubles Cap, the source form sums the children's sources.
+// doubles Cap, the source form sums the children's sources and their own central coefficients.
 void RestrictToSquares(const BlockRecord& r, bool residualForm)
 {
     double* f = Cf;
     #pragma omp parallel for schedule(static)
     for (int c = r.firstCell; c <= r.lastCell; ++c) {
         const int* kids = Cmultigrid[c] + 1;
-        double sum = 0.0;
+        double sum = 0.0, own = 0.0;
         int count = 0;
         for (int m = 0; m < 4; ++m) {
-            if (kids[m] == 0) continue;
-            sum += residualForm ? Csource[kids[m]] / Cap[kids[m]] : Csource[kids[m]];
+            const int k = kids[m];
+            if (k == 0) continue;
+            sum += residualForm ? Csource[k] / Cap[k] : Csource[k];
+            const double sides = Cae[k] + Caw[k] + Can[k] + Cas[k];
+            const bool isolated = sides < NoCoefficient && Cap[k] == IsolatedCap;   // no own coefficient
+            if (!residualForm && !isolated) own += std::max(Cap[k] - sides, 0.0);
             ++count;
         }
-        double ap = RestrictSquareCoefficients(c, kids);
+        double ap = RestrictSquareCoefficients(c, kids) + own;
         if (ap < NoCoefficient) ap = IsolatedCap;
         if (residualForm) {
             Csource[c] = ap / (count + 1e-20) * sum;

@@ -182,6 +182,37 @@ TEST_F(SimplePressureCorrection, CellWithoutNeighboursKeepsTheCentralCoefficient
     }
 }
 
+// The storage of a moving surface stays on the p' diagonal of a transient run: F 36 50 takes the
+// top-face term Barea^2 1000 CinvAp on the top cell (its top face carries that cell's velocity
+// flux), F 284 1 spreads Barea 0.3 10 / (2 9.81 0.05) over both cells of the column; a fixed lid
+// and a steady run keep the plain sum of the neighbour coefficients.
+TEST_F(SimplePressureCorrection, SurfaceStorageStaysOnTheCentralCoefficient)
+{
+    const double spread = 1.0 * 0.3 * 10 / (2 * 9.81 * 0.05);
+    const struct { int method, storage; double dt, bottom, top; } cases[] = {
+        {50, 0, 0.05, 0.0, 1000.0 * 0.002}, {2, 1, 0.05, spread, spread}, {0, 1, 0.05, 0.0, 0.0}, {50, 0, 0.0, 0.0, 0.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "F 36 " << k.method << ", F 284 " << k.storage << ", dt " << k.dt);
+        ResetStore();
+        Allocate();
+        Box(1, 1, 2);
+        Geometry();
+        const int bottom = Cell(0, 0, 0), top = Cell(0, 0, 1);
+        ASSERT_EQ(top, Ccellt[bottom]);
+        ASSERT_EQ(bottom, Bcellt[Cbedcell[bottom]]);
+        Barea[Cbedcell[bottom]] = 1.0;
+        FreeSurfaceMethod = k.method, SurfaceStorageMode = k.storage, TimeStep = k.dt;
+        RelaxPressure = 0.3, InnerIterations = 10;
+        Fill(CinvAp, 0.002);
+        SetPressureCorrectionCoefficients();
+        AssemblePressureCorrectionDiagonal();
+        const double between = Cat[bottom];                  // 1000 A^2 CinvAp of the face between them
+        EXPECT_DOUBLE_EQ(2.0, between);
+        EXPECT_DOUBLE_EQ(between + k.bottom, Cap[bottom]);
+        EXPECT_DOUBLE_EQ(between + k.top, Cap[top]);
+    }
+}
+
 // A corner cell of a flat 3 x 3 grid has two horizontal neighbours and is limited to within
 // t = 9810 F136 (0.5 + 0.5) of the neighbour nearest in pressure; a cell with three is not limited.
 TEST_F(SimplePressureCorrection, SingleLayerLimiterClampsToTheNearestNeighbourAndOnATieToTheFirstOfSNWE)

@@ -87,6 +87,18 @@ std::map<std::string, std::string> CoarseChannel(std::map<std::string, std::stri
     return files;
 }
 
+// The six residuals of the log line "Iter: n, Resid: ..." of iteration n (empty when missing).
+std::vector<double> ResidualsOfIteration(const std::string& log, int n)
+{
+    const std::string key = "Iter: " + std::to_string(n) + ", Resid:";
+    const std::size_t at = log.find(key);
+    std::vector<double> r;
+    if (at == std::string::npos) return r;
+    std::istringstream in(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+    for (double v; in >> v;) r.push_back(v);
+    return r;
+}
+
 }  // namespace
 
 // Methods 5 and 6 change the levels by the continuity of a time step; a steady run with them is
@@ -110,7 +122,9 @@ TEST(SlopingChannelRun, SteadyContinuityMethodsAreRefused)
 }
 
 // A transient restart of the steady channel in 40 steps of 0.05 s with the block-wise level change
-// of F 36 50, inflow and outflow 0.4115 m3/s: the water volume stays what it was.
+// of F 36 50, inflow and outflow 0.4115 m3/s, with the example's multigrid correction of p': the
+// water volume stays what it was and the flow stays near the steady one (residuals of the last step
+// below 0.05; without the surface storage on the diagonal of p' they grow to 1e9 over the steps).
 TEST(SlopingChannelRun, BlockWiseLevelChangeKeepsTheVolume)
 {
     const FlumoRun steady = RunFlumo(CoarseChannel({{"F 2 UWMH", "F 2 UWH"}}, false));
@@ -124,6 +138,9 @@ TEST(SlopingChannelRun, BlockWiseLevelChangeKeepsTheVolume)
     const FlumoRun run = RunFlumo(files);
     ASSERT_EQ(0, run.status) << run.errors;
     EXPECT_EQ(40, CountOf(run.File("boogie.mpi1"), "Regenerating mesh from surface computation, cells: 540 540\n"));
+    const std::vector<double> last = ResidualsOfIteration(run.File("boogie.mpi1"), 40);
+    ASSERT_EQ(6u, last.size());
+    for (double r : last) EXPECT_LT(r, 0.05);
     const double before = WaterVolume(steady.File("unstruc")), after = WaterVolume(run.File("unstruc"));
     EXPECT_NEAR(before, after, 0.005 * before);
     std::printf("F 36 50, 40 steps of 0.05 s: water volume %.4f m3 before, %.4f m3 after (%+.3f %%)\n", before,

@@ -204,7 +204,9 @@ TEST_F(BedCells, MultigridStartKeepsAndImprovesTheStartValues)
     }
 }
 
-// The older source-sum form with F 168 1 gives what the pressure form of the correction gives.
+// The older source-sum form with F 168 1 gives what the pressure form of the correction gives
+// on a system whose central coefficients are the sums of the neighbour coefficients (the pressure
+// form also carries a cell's own central coefficient, which the older form drops).
 TEST_F(BedCells, ColumnMultigridSumIsTheColumnLevelOfThePressureForm)
 {
     std::vector<double> results[2];
@@ -212,7 +214,7 @@ TEST_F(BedCells, ColumnMultigridSumIsTheColumnLevelOfThePressureForm)
         ResetStore();
         Allocate(7, 6, 4);
         Block(5, 4, 3);
-        Laplace(1.0, 2.0, 0.5);
+        Laplace(1.0, 2.0);
         for (int c = 1; c <= NoCells; ++c) Csource[c] = std::cos(double(c)), Cf[c] = 0.3;
         Equation = 4;
         BuildMultigridLevels();

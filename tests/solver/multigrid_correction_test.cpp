@@ -103,6 +103,29 @@ TEST_F(MultigridCorrection, IsolatedCellsTakeCap100)
     }
 }
 
+// The pressure form keeps on every coarse level the central coefficient the cells hold beyond
+// their neighbour coefficients (the storage of a moving surface): 2 x 1 columns of 3 cells with
+// horizontal coefficient 1 and 0.5 of their own give the columns Cap 3 + 1.5, their 2 x 2 cell
+// 3.0; the residual form stays at the doubled sum of the horizontal coefficients.
+TEST_F(MultigridCorrection, PressureFormKeepsTheCellsOwnCentralCoefficient)
+{
+    MultigridMode = 2;
+    Allocate(5, 4, 4);
+    Block(2, 1, 3);
+    for (int equation : {4, 1}) {
+        SCOPED_TRACE(equation);
+        Laplace(1.0, 2.0, 0.5);
+        for (int c = 1; c <= NoCells; ++c) Cu_res[c] = 0.01 * c;
+        Equation = equation;
+        const SolvedVariable solved(equation == 1 ? Cu : CfOwn);
+        ApplyMultigridCorrection();
+        for (int c = Level(2).firstCell; c <= Level(2).lastCell; ++c)
+            EXPECT_DOUBLE_EQ(equation == 4 ? 4.5 : 6.0, Cap[c]);
+        ASSERT_EQ(1, LevelCells(3));
+        EXPECT_DOUBLE_EQ(equation == 4 ? 3.0 : 200.0, Cap[Level(3).firstCell]);
+    }
+}
+
 // The schedules: K 5 10 every inner iteration, 11 in the first, 12 in the first of the first
 // outer iteration (momentum and pressure correction); the turbulence step acts on 10 alone. A
 // correction that ran has rewritten the central coefficient of the first column cell.
