@@ -39,8 +39,6 @@ SimpleWall SimpleWallOf(int P, const double* dist)
     return w;
 }
 
-inline double Concentration(int c) { return conc ? conc[0][c] : 0.0; }
-
 }  // namespace
 
 double ComputeWallLawUplus(double yplus, double r)
