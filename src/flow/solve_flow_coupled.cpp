@@ -154,10 +154,6 @@ void StartCoupledRun()
         Need(Steps.buildMultigridLevels, "BuildMultigridLevels")();
 }
 
-}  // namespace
-
-namespace {
-
 // The neighbour coefficients of the segregated epsilon equation (eddy viscosity over sigma_eps 1.3,
 // the scheme of equation 6), six per cell in the order east, west, north, south, top, bottom.
 std::vector<double> EpsilonCoefficients;
