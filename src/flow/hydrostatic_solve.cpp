@@ -22,6 +22,7 @@
 #include "flow/turbulence_equations.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "solver/equation_system.h"
 

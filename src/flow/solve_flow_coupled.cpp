@@ -20,6 +20,7 @@
 #include "flow/water_solve.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "physics/coupled_inflow_sources.h"
 #include "physics/coupled_interfaces.h"

@@ -25,6 +25,7 @@
 #include "frame/task_driver.h"
 #include "geometry/metric.h"
 #include "output/file_names.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "sediment/water_quality_transport.h"
 #include "solver/equation_system.h"

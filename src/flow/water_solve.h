@@ -3,9 +3,6 @@
 // free-surface updates and result writes between them. Its state is shared with the flow steps.
 #pragma once
 
-#include "output/timeo_monitor.h"    // CreateEmptyTimeo
-#include "solver/equation_system.h"   // SetCentralFromNeighbours
-
 extern int QuietIteration;               // 0: the monitor reports this outer iteration, 1 quiet
 extern int OuterIteration;               // outer counter of the running call, 1 ..
 extern int FirstInnerIteration;          // 1 during the first inner iteration (solver schedules)
