@@ -238,7 +238,18 @@ bool Solve2DBlock(double& residual)
     return true;
 }
 
-void RemoveColumnNetInflow(int top);
+// The net inflow (Csource) of the column from `top` down removed in proportion to the cell
+// heights: mode 4 of the vertical velocity, and every column of the hydrostatic driver.
+void RemoveColumnNetInflow(int top)
+{
+    double p = 0.0, m = 0.0, h = 0.0;
+    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n) {
+        (Csource[c] > 0.0 ? p : m) += Csource[c];
+        h += Ckdist[c];
+    }
+    const double perHeight = (p + m) / (h + 1e-20);
+    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n) Csource[c] -= perHeight * Ckdist[c];
+}
 
 // The volume mean of f over the column from `top` down brought to `target`: the profile scaled
 // where it points the same way with at least half the target's size (its shape kept), else shifted.
@@ -411,18 +422,6 @@ void FluxesFromCellW(int bottom, bool relaxed)
         const double w = Cw[c] + Cw[Ccellt[c]];
         Fflux[s] = relaxed ? w * 100.0 * Farea[s] + 0.8 * Fflux[s] : w * 500.0 * Farea[s];
     }
-}
-
-// Mode 4: the net inflow of the column removed in proportion to the cell heights.
-void RemoveColumnNetInflow(int top)
-{
-    double p = 0.0, m = 0.0, h = 0.0;
-    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n) {
-        (Csource[c] > 0.0 ? p : m) += Csource[c];
-        h += Ckdist[c];
-    }
-    const double perHeight = (p + m) / (h + 1e-20);
-    for (int c = top, n = 0; IsCell(c) && n < NoCells; c = Ccellb[c], ++n) Csource[c] -= perHeight * Ckdist[c];
 }
 
 }  // namespace
