@@ -25,8 +25,9 @@ struct BlockReceive {
 // Carries out one exchange on the world communicator. Messages whose peer is no rank of the run
 // are left out, so callers may name rank - 1 and rank + 1 at the chain ends; with one process
 // nothing is called. A message whose length differs from `expected` ends the job with a log line
-// naming the tag, the neighbour, the length the neighbour sent and `expected`; nothing is
-// received then, so nothing is written past `expected` values.
+// naming the tag, the neighbour, the length the neighbour sent and `expected`; that message and
+// every later one of the exchange are received into scratch, so nothing is written past
+// `expected` values and no message is left waiting.
 void ExchangeWithNeighbours(std::initializer_list<BlockSend> sends, std::initializer_list<BlockReceive> receives);
 
 // Scratch row `row` (0..3) of at least `length` doubles for values gathered before a send.

@@ -1,8 +1,8 @@
 // Task W's driver on grids that the generator builds from the example channel's blocks: the
 // point-first grids (F 64 14 and 15) over a bed sloping across the channel, whose columns have
 // collapsed edges where their corners count different points, and a refined block (F 130) over
-// the same bed. Each
-// converges without a continuity error and carries the inflow through every cross-section.
+// the same bed. Each converges without a continuity error and carries the inflow through every
+// cross-section.
 #include <gtest/gtest.h>
 
 #include <algorithm>

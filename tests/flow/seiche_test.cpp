@@ -1,8 +1,9 @@
 // Whole transient runs of the water-flow task with the transient free surface (F 36 16, equal
 // corner quarters) in a closed basin 10 m long and 1 m wide, flat bed, still depth 0.5 m, 20 x 2
 // columns of 8 layers, time step 0.05 s: a seiche keeps its water and its period, and its first
-// mode is damped from period to period, never amplified; still water over a bump stays at rest (also with F 36 50). The grid follows the
-// moving surface by even layers (FollowSurfaceLevels in place of the generator).
+// mode is damped from period to period, never amplified; still water over a bump stays at rest
+// (also with F 36 50). The grid follows the moving surface by even layers (FollowSurfaceLevels in
+// place of the generator).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,4 +209,3 @@ TEST_F(Basin, StillWaterOverABumpStaysAtRest)
 }
 
 }  // namespace
-
