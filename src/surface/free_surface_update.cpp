@@ -1,7 +1,6 @@
 // UpdateFreeSurface: the order of one free-surface update, from the hand-overs to the other
 // update routines to the regenerated grid and the bookkeeping the flow driver reads afterwards.
 #include "surface/free_surface_update.h"
-#include "surface/pressure_continuity_levels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "surface/depth_averaged_levels.h"
 #include "surface/nested_levels.h"
 #include "surface/point_water_levels.h"
+#include "surface/pressure_continuity_levels.h"
 #include "surface/regenerating_update.h"
 #include "surface/surface_pressure_adjustment.h"
 #include "surface/surface_reference.h"
