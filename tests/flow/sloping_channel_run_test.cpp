@@ -1,6 +1,8 @@
-// Whole run of examples/sloping-channel on a coarser grid (30 x 3 columns of 6 layers, the
+// Whole runs of examples/sloping-channel on a coarser grid (30 x 3 columns of 6 layers, the
 // fixture unstruc_v4_sloping_30x3x6): the program moves the surface and regenerates the grid
-// through its generator (F 64 2) until the flow is uniform at the normal depth of 0.50 m.
+// through its generator (F 64 2) until the flow is uniform at the normal depth of 0.50 m, the
+// regenerating conveyance levels reach that depth too, a transient restart with F 36 50 keeps the
+// water volume, and the continuity methods 5 and 6 are refused in a steady run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,10 +12,10 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <utility>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "helpers/run_flumo.h"
 #include "helpers/text.h"
