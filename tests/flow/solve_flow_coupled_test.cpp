@@ -1,6 +1,8 @@
-// Pressure-gradient sources of the coupled solver's momentum rows on a 4 x 3 x 3 box of unit
-// cells: exact for a linear pressure, the one-sided differences of both orders at the ends of a
-// row, and no gradient across a blocked neighbour.
+// The coupled solver (F 170): the pressure-gradient sources of its momentum rows on a 4 x 3 x 3
+// box of unit cells (exact for a linear pressure, the one-sided differences of both orders at the
+// ends of a row, no gradient across a blocked neighbour); its driver on a small channel (stops,
+// wall terms, surface updates, components, monitor files); and its converged flow against the
+// segregated driver's on a k-epsilon and a laminar channel.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -408,10 +410,6 @@ TEST_F(CoupledChannel, Converges)
     EXPECT_LT(std::fabs(Cont), 1e-6 * 100.0);
     for (int a = 2; a <= 12; ++a) EXPECT_NEAR(100.0, FluxInto(a), 0.2) << a;
 }
-
-}  // namespace
-
-namespace {
 
 // The coupled solver against the segregated driver on two channels with the bed their only wall
 // under a fixed lid, 40 cross-sections, inflow and outflow groups at the ends: a turbulent one
