@@ -1,5 +1,6 @@
 // Task L on the 2D block that the generator appends with F 311: set-up refusals, the initial and
-// inflow state, the friction law, the built-in channel over some steps, volume balance, and the depth stop.
+// inflow state, the friction law, the built-in channel over 400 s, the normal depth of a uniform
+// slope, volume balance, and the depth stop.
 #include <gtest/gtest.h>
 
 #include <cmath>
