@@ -13,14 +13,17 @@ void SetPressureCorrectionCoefficients();
 
 // The diagonal of the p' equation over the active cells: the neighbour sums, floored at 1e-20 on
 // the sequential path; on the threaded path (F 206 > 0, eighth G 50 value not 1) a sum below
-// 1e-30 becomes 1. Then the additions of F 316 4..6, F 36 13..19, F 296 and F 104 on both paths.
+// 1e-30 becomes 1. Then the lists of sides with several neighbours, the storage of a moving
+// surface (AddSurfaceStorage: F 284, F 36 50) and the additions of F 316 4..6, F 36 13..19, F 296
+// and F 104 on both paths.
 void AssemblePressureCorrectionDiagonal();
 
 // Equation 4 with p' in the array Cf points at: coefficients, continuity defect, diagonal, the
 // residual into MaxResidual[4], the solve from p' = 0, the reference shift, the corrections and
 // the limiters. With W from continuity (fourth F 69 value) the surfaces inside the columns first
-// take the fluxes that balance every cell but the bottom one, and after the corrections the
-// vertical fluxes and W follow from the defect of the corrected fluxes. `InnerIter` counts the
+// take the fluxes that balance every cell but the bottom one, p' is made even over each column
+// before the corrections, and after them the vertical fluxes and W follow from the defect of the
+// corrected fluxes. `InnerIter` counts the
 // inner iterations of the outer one from 1.
 void SolvePressureCorrection(int InnerIter, PressureStepCaller caller = PressureStepCaller::Modular);
 
