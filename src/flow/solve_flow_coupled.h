@@ -10,9 +10,10 @@ void AddPressureGradientSources();
 
 // Steps of one inner iteration up to the solve: the coefficients of Equation 1, the rows
 // CfCoupled := U, V, W, k, epsilon, then over the active cells CapCoupled and CsourceSize from the
-// turbulence sources, the wall terms (not for F 24 4 to 7), the pressure gradient, the inflow
-// rows, the block interfaces, the time term, the neighbour sums and the under-relaxation. The
-// central coefficients are not yet inverted.
+// turbulence sources, the segregated wall terms (of k and epsilon not for F 24 4 to 7), the
+// deferred correction of the epsilon diffusion (k-epsilon models), the pressure gradient, the
+// inflow rows, the block interfaces, the time term, the neighbour sums and the under-relaxation.
+// The central coefficients are not yet inverted.
 void AssembleCoupledRows();
 
 // Task W with F 170: outer iterations of inner iterations, each one coefficient set (Equation 1)

@@ -31,7 +31,8 @@ bool IsReportedIteration(int iter);
 // K 1 without and 1 with the sediment loop.
 int OuterIterationCount();
 
-// Computes the water flow of the active range; 0 when the monitor stopped the run, else 1.
+// Computes the water flow of the active range; 0 when the monitor stopped the run, else 1. The
+// SIMPLER forms (F 171 2, 4, 5) with W from continuity end the run (status 1) before any iteration.
 int WaterSolve();
 
 // The frame that the water-flow driver and the modular driver share, in the order of a call.
