@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <omp.h>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "common/run_state.h"
@@ -27,22 +25,6 @@ namespace {
 constexpr double Inflow = 5000.0;        // kg/s, the 5 m3/s of the example's groups
 constexpr double Length = 100.0;         // m
 
-// The example's unstruc with the bed of every node at 0.06 y (0 to 0.6 m across the 10 m width).
-std::string CrossSloped(const std::string& unstruc)
-{
-    static const std::regex node(R"(^(\d+) (\S+) (\S+) (\S+) (\S+) ?$)");
-    std::istringstream in(unstruc);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, node))
-            line = m[1].str() + " " + std::to_string(0.06 * std::stod(m[5])) + " " + m[3].str() + " " + m[4].str() +
-                   " " + m[5].str() + " ";
-        out += line + "\n";
-    }
-    return out;
-}
-
 class GeneratedGridFlow : public StoreTest {
 protected:
     GeneratedGridFlow() : threads_(omp_get_max_threads()) { omp_set_num_threads(1); }
@@ -58,7 +40,7 @@ protected:
     int Run(const std::string& extra, bool sloped)
     {
         auto files = ExampleChannelFiles({{"", extra}});
-        dir.Write("unstruc", sloped ? CrossSloped(files["unstruc"]) : files["unstruc"]);
+        dir.Write("unstruc", sloped ? CrossSlopedUnstruc(files["unstruc"]) : files["unstruc"]);
         const auto code = ReadControl(files["control"]);
         EXPECT_FALSE(code.has_value()) << Log();
         ReadUnstructure();

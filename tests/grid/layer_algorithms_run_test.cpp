@@ -4,36 +4,10 @@
 
 #include <cmath>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "helpers/run_flumo.h"
 #include "helpers/text.h"
-
-namespace {
-
-double CrossSlope(double y) { return 0.06 * y; }
-
-// The example's unstruc with the bed of every node at bed(y), by default 0.06 y (0 to 0.6 m across
-// the 10 m width).
-std::string CrossSlopedUnstruc(const std::string& unstruc, double (*bed)(double) = CrossSlope)
-{
-    static const std::regex node(R"(^(\d+) (\S+) (\S+) (\S+) (\S+) ?$)");
-    std::istringstream in(unstruc);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, node)) {
-            const double y = std::stod(m[5]);
-            line = m[1].str() + " " + std::to_string(bed(y)) + " " + m[3].str() + " " + m[4].str() + " " +
-                   m[5].str() + " ";
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-}  // namespace
 
 TEST(LayerAlgorithmRun, RegeneratesTheExampleChannel)
 {

@@ -1,6 +1,8 @@
 #include "helpers/run_flumo.h"
 
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 
@@ -44,4 +46,23 @@ std::map<std::string, std::string> ExampleFiles(const std::string& name, const s
         control.replace(p, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
     }
     return {{"control", control}, {"unstruc", ReadWholeFile(example / "unstruc")}};
+}
+
+double CrossSlope(double y) { return 0.06 * y; }
+
+std::string CrossSlopedUnstruc(const std::string& unstruc, double (*bed)(double))
+{
+    static const std::regex node(R"(^(\d+) (\S+) (\S+) (\S+) (\S+) ?$)");
+    std::istringstream in(unstruc);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, node)) {
+            const double y = std::stod(m[5]);
+            line = m[1].str() + " " + std::to_string(bed(y)) + " " + m[3].str() + " " + m[4].str() + " " +
+                   m[5].str() + " ";
+        }
+        out += line + "\n";
+    }
+    return out;
 }

@@ -30,3 +30,9 @@ std::map<std::string, std::string> ExampleChannelFiles(const std::map<std::strin
 // The control and unstruc files of the example directory `example`, the control file edited as above.
 std::map<std::string, std::string> ExampleFiles(const std::string& example,
                                                 const std::map<std::string, std::string>& edit = {});
+
+// Bed level 0.06 y (m), 0 to 0.6 m across the example channel's 10 m width.
+double CrossSlope(double y);
+
+// The example's unstruc with the bed of every node at bed(y).
+std::string CrossSlopedUnstruc(const std::string& unstruc, double (*bed)(double) = CrossSlope);
