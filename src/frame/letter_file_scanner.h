@@ -67,6 +67,13 @@ int LineOfPosition(std::FILE* f);
 // True for the words nan, inf and infinity in any case, optionally signed.
 bool IsNonFiniteWord(const char* word);
 
+// A refused number's text that is a sign alone ("-", "+"): a word may follow it.
+bool LoneSign(const char* text);
+
+// True when the word at the file position, after the sign `prefix` already read ("" for none), is
+// nan, inf or infinity (any case, optionally signed); `word` receives it. The position is kept.
+bool NonFiniteWordAhead(std::FILE* f, const char* prefix, char (*word)[65]);
+
 // Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
 // there are refused as values that are not finite; other text stays unread.
 void RefuseNonFiniteWord(std::FILE* f, const char* file, int code = 1, int line = 0);
