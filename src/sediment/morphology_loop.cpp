@@ -22,6 +22,7 @@
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
 #include "grid/grid_generator.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/discharge_groups.h"
@@ -137,11 +138,7 @@ void CheckEntry()
         FatalExit(-9, nullptr,
                   "In FLUMO 2 you have to specify a value on the F 37 data set \n"
                   "in the control file to compute sediment transport\n\n");
-    if (NoOutputEvents > 0 && ProcessRank == 0) {
-        FILE* f = std::fopen("timeo", "w");
-        if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
-        std::fclose(f);
-    }
+    if (NoOutputEvents > 0) CreateEmptyTimeo();
     if (TimeStep < 1e-8)
         FatalExit(-7, nullptr,
                   "Error in control file. To do a transient sediment computation you have\n"
