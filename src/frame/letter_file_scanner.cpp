@@ -287,17 +287,23 @@ int LineOfPosition(std::FILE* f)
 
 // What a refused number's characters are: a whole value an integer cannot hold, a fraction where an
 // integer stands, or a value beyond what a physical quantity may take.
+IntegerRefusal WhyNoInteger(const char* text)
+{
+    double x = 0.0;
+    if (ParseNumber(text, x) != ScanOutcome::Read) return IntegerRefusal::Unreadable;
+    return x == std::floor(x) ? IntegerRefusal::Range : IntegerRefusal::Fraction;
+}
+
 void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code, int line)
 {
     const int at = line > 0 ? line : LineOfPosition(f);
-    double x = 0.0;
-    if (ParseNumber(text, x) == ScanOutcome::Read) {
-        if (x == std::floor(x))
-            FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is out of range for an integer\n", file, at,
-                      text);
+    const IntegerRefusal why = WhyNoInteger(text);
+    if (why == IntegerRefusal::Range)
+        FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is out of range for an integer\n", file, at,
+                  text);
+    if (why == IntegerRefusal::Fraction)
         FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is not a whole number, an integer stands here\n",
                   file, at, text);
-    }
     FatalExit(code, nullptr,
               "Error in the '%s' file, line %d: '%s' is not a number that can be read, accepted are finite"
               " numbers within %g in magnitude (whole numbers where an integer stands)\n",
