@@ -108,6 +108,17 @@ scratch_dir() {
   echo "$dir"
 }
 
+# Runs the case written into dir under /usr/bin/time -v (the peak memory in time.txt, the output
+# in stdout.txt); a failed run ends the benchmark naming its log.
+run_timed_flumo() {
+  local dir=$1 status=0
+  (cd "$dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
+    exit 1
+  fi
+}
+
 throughput_section() {
   build_targets flow flumo flumo_channel_case
   local iterations=20 runs
@@ -119,14 +130,10 @@ throughput_section() {
     read -r ni nj nk <<< "$size"
     cells=$((ni * nj * nk))
     for threads in 1 8; do
-      local dir="$runs/$cells-$threads" status=0 elapsed kbytes
+      local dir="$runs/$cells-$threads" elapsed kbytes
       mkdir -p "$dir"
       "$build/bench/flumo_channel_case" "$dir" "$ni" "$nj" "$nk" "$iterations" "$threads"
-      (cd "$dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
-      if [ "$status" -ne 0 ]; then
-        echo "flumo ended with status $status in $dir; its log is $dir/boogie.mpi1"
-        exit 1
-      fi
+      run_timed_flumo "$dir"
       # slot 1 of the last iteration: seconds from the start of the first inner iteration
       elapsed=$(awk -v last="$iterations" '$1 == "Iter:" { it = $2 + 0 } it == last && $1 == "OpenMP" && $2 == "1" { print $4 + 0; exit }' "$dir/boogie.mpi1")
       kbytes=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt")
@@ -549,18 +556,14 @@ converge_fast=("k5=11" "f168=2" "control=K 3 0.9 0.9 0.9 0.2 0.8 0.8" "control=G
 converge_row() {
   local runs=$1 label=$2 ni=$3 nj=$4 nk=$5 cap=$6 threads=$7 reference=$8
   shift 8
-  local cells=$((ni * nj * nk)) status=0 start end
+  local cells=$((ni * nj * nk)) start end
   converge_dir="$runs/$cells-$threads-${label// /_}"
   mkdir -p "$converge_dir"
   "$build/bench/flumo_channel_case" "$converge_dir" "$ni" "$nj" "$nk" "$cap" "$threads" \
     "control=F 2 UWM" "$@"
   start=$(date +%s.%N)
-  (cd "$converge_dir" && /usr/bin/time -v "$build/flumo" > stdout.txt 2> time.txt) || status=$?
+  run_timed_flumo "$converge_dir"
   end=$(date +%s.%N)
-  if [ "$status" -ne 0 ]; then
-    echo "flumo ended with status $status in $converge_dir; its log is $converge_dir/boogie.mpi1"
-    exit 1
-  fi
   local difference="-"
   if [ -n "$reference" ]; then
     # largest difference of U, V, W over the cells of the two result files, m/s

@@ -60,23 +60,6 @@ void DataSetContext::Fail() const
               FailureText(ctx.row, ctx.number).c_str());
 }
 
-// The word at the file position when it is nan or inf (any case, optionally signed after `sign`);
-// empty otherwise, and the position is kept.
-static std::string NonFiniteWordAhead(FILE* f, const char* sign)
-{
-    const long pos = std::ftell(f);
-    if (pos < 0) return "";
-    std::string word = sign;
-    int c = std::fgetc(f);
-    if (word.empty()) {
-        while (c != EOF && std::isspace(c)) c = std::fgetc(f);
-        if (c == '+' || c == '-') word += char(c), c = std::fgetc(f);
-    }
-    for (; c != EOF && std::isalpha(c) && word.size() < 64; c = std::fgetc(f)) word += char(c);
-    std::fseek(f, pos, SEEK_SET);
-    return IsNonFiniteWord(word.c_str()) ? word : "";
-}
-
 // The conversions of a scanf-like format.
 static int Conversions(const char* format)
 {
@@ -90,10 +73,10 @@ int DataSetContext::ScanValues(const char* format, void* const* targets, int cou
     bool refused = false;
     char text[65] = "";
     const int n = ScanFormatted(file, format, targets, count, refused, 256, &text);
-    const bool sign = refused && (std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0);
+    const bool sign = refused && LoneSign(text);
     if (sign || (!refused && n < std::min(count, Conversions(format)))) {
-        const std::string word = NonFiniteWordAhead(file, sign ? text : "");
-        if (!word.empty()) RefuseControlNumber(*this, word.c_str());
+        char word[65] = "";
+        if (NonFiniteWordAhead(file, sign ? text : "", &word)) RefuseControlNumber(*this, word);
     }
     if (refused) RefuseControlNumber(*this, text);
     return n;

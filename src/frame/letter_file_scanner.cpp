@@ -287,19 +287,23 @@ int LineOfPosition(std::FILE* f)
 
 // What a refused number's characters are: a whole value an integer cannot hold, a fraction where an
 // integer stands, or a value beyond what a physical quantity may take.
+IntegerRefusal WhyNoInteger(const char* text)
+{
+    double x = 0.0;
+    if (ParseNumber(text, x) != ScanOutcome::Read) return IntegerRefusal::Unreadable;
+    return x == std::floor(x) ? IntegerRefusal::Range : IntegerRefusal::Fraction;
+}
+
 void RefuseFileValue(std::FILE* f, const char* file, const char* text, int code, int line)
 {
     const int at = line > 0 ? line : LineOfPosition(f);
-    char* end = nullptr;
-    const double x = std::strtod(text, &end);
-    const bool number = end != text && *end == '\0' && !IsNonFiniteWord(text);
-    if (number && std::isfinite(x) && std::fabs(x) <= MaxInputMagnitude) {
-        if (x == std::floor(x))
-            FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is out of range for an integer\n", file, at,
-                      text);
+    const IntegerRefusal why = WhyNoInteger(text);
+    if (why == IntegerRefusal::Range)
+        FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is out of range for an integer\n", file, at,
+                  text);
+    if (why == IntegerRefusal::Fraction)
         FatalExit(code, nullptr, "Error in the '%s' file, line %d: '%s' is not a whole number, an integer stands here\n",
                   file, at, text);
-    }
     FatalExit(code, nullptr,
               "Error in the '%s' file, line %d: '%s' is not a number that can be read, accepted are finite"
               " numbers within %g in magnitude (whole numbers where an integer stands)\n",
@@ -312,34 +316,39 @@ bool IsNonFiniteWord(const char* word)
     return strcasecmp(letters, "nan") == 0 || strcasecmp(letters, "inf") == 0 || strcasecmp(letters, "infinity") == 0;
 }
 
-// The word at the file position, after the characters `prefix` already read (a sign the number
-// scanner consumed): nan, inf and infinity are refused as written, "-inf" as "-inf".
-static void RefuseNonFiniteWordAfter(std::FILE* f, const char* file, const char* prefix, int code, int line)
+bool LoneSign(const char* text) { return std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0; }
+
+bool NonFiniteWordAhead(std::FILE* f, const char* prefix, char (*word)[65])
 {
     const long pos = std::ftell(f);
-    if (pos < 0) return;
+    if (pos < 0) return false;
     FileSource in{f};
-    char word[65] = "";
+    char* w = *word;
     int n = 0;
-    if (prefix[0]) word[n++] = prefix[0];
+    if (prefix[0]) w[n++] = prefix[0];
     int c = n > 0 ? in.Get() : SkipSpace(in);
-    if (n == 0 && (c == '+' || c == '-')) word[n++] = char(c), c = in.Get();
-    for (; c != EOF && std::isalpha(c) && n < 64; c = in.Get()) word[n++] = char(c);
-    word[n] = '\0';
-    if (IsNonFiniteWord(word)) {
-        std::fseek(f, pos, SEEK_SET);
-        in.Unget(SkipSpace(in));
-        RefuseFileValue(f, file, word, code, line);
-    }
+    if (n == 0 && (c == '+' || c == '-')) w[n++] = char(c), c = in.Get();
+    for (; c != EOF && std::isalpha(c) && n < 64; c = in.Get()) w[n++] = char(c);
+    w[n] = '\0';
     std::fseek(f, pos, SEEK_SET);
+    return IsNonFiniteWord(w);
+}
+
+// The word at the file position, after the sign `prefix` the number scanner consumed: nan, inf
+// and infinity are refused as written, "-inf" as "-inf"; the message names the word's line.
+static void RefuseNonFiniteWordAfter(std::FILE* f, const char* file, const char* prefix, int code, int line)
+{
+    char word[65] = "";
+    if (!NonFiniteWordAhead(f, prefix, &word)) return;
+    FileSource in{f};
+    in.Unget(SkipSpace(in));
+    RefuseFileValue(f, file, word, code, line);
 }
 
 void RefuseNonFiniteWord(std::FILE* f, const char* file, int code, int line)
 {
     RefuseNonFiniteWordAfter(f, file, "", code, line);
 }
-
-static bool LoneSign(const char* text) { return std::strcmp(text, "-") == 0 || std::strcmp(text, "+") == 0; }
 
 void RefuseScannedValue(std::FILE* f, const char* file, const char* text)
 {

@@ -58,6 +58,11 @@ int ScanFormatted(std::FILE* f, const char* format, void* const* targets, int co
 // The line (from 1) of the file position, for messages.
 int LineOfPosition(std::FILE* f);
 
+// Why the characters of a refused number are no integer: a finite value within 1e30 is whole
+// (beyond the integer type) or has a fraction; anything else is no number that can be read.
+enum class IntegerRefusal { Range, Fraction, Unreadable };
+IntegerRefusal WhyNoInteger(const char* text);
+
 // The refusal of a number that a reader's setting cannot hold: the message names the file, its
 // line, the value as written and why (out of range for an integer, a fraction where an integer
 // stands, not finite or beyond 1e30), and the run ends with `code`.
@@ -66,6 +71,13 @@ int LineOfPosition(std::FILE* f);
 
 // True for the words nan, inf and infinity in any case, optionally signed.
 bool IsNonFiniteWord(const char* word);
+
+// A refused number's text that is a sign alone ("-", "+"): a word may follow it.
+bool LoneSign(const char* text);
+
+// True when the word at the file position, after the sign `prefix` already read ("" for none), is
+// nan, inf or infinity (any case, optionally signed); `word` receives it. The position is kept.
+bool NonFiniteWordAhead(std::FILE* f, const char* prefix, char (*word)[65]);
 
 // Where a reader stops for want of a number: the words nan, inf and infinity (any case) standing
 // there are refused as values that are not finite; other text stays unread.

@@ -17,6 +17,7 @@
 #include "grid/grid_generator.h"
 #include "grid/grid_work_maps.h"
 #include "output/file_names.h"
+#include "physics/discharge_groups.h"
 
 namespace {
 
@@ -96,14 +97,15 @@ void WriteBlocksToReleases(std::FILE* f, const WrittenCounts& n)
         std::fprintf(f, "%d %d\n", ConnectingSurfaces[h][0], ConnectingSurfaces[h][1]);
     for (int g = 1; g <= 9; ++g) {
         const DischargeGroup& d = DischargeGroups[g];
-        const int listed = std::clamp(d.noSurfaces, 0, GroupSurfaceLevelOffset);
+        const int listed = GroupSurfaceCount(d);
         const int points = std::clamp(d.xyno, 0, MaxGroupPoints);
         // the surfaces of appended blocks (the 2D block of F 311) are not in the file
-        const int surfaces = int(std::count_if(d.surfaces, d.surfaces + listed, [&](int s) { return s <= n.surfaces; }));
+        const auto written = [&n](int s) { return s <= n.surfaces; };
+        const int surfaces = int(std::count_if(d.surfaces, d.surfaces + listed, written));
         std::fprintf(f, "%d %d %d %d %d %d %d %lf %lf\n", d.type, d.bcKind, d.component, d.lowLevel, d.topLevel,
                      surfaces, points, d.discharge, d.value);
         for (int k = 0; k < listed; ++k)
-            if (d.surfaces[k] <= n.surfaces) std::fprintf(f, "%d ", d.surfaces[k]);
+            if (written(d.surfaces[k])) std::fprintf(f, "%d ", d.surfaces[k]);
         std::fputc('\n', f);
         for (int k = 0; k < points; ++k) std::fprintf(f, "%lf %lf\n", d.x[k], d.y[k]);
     }

@@ -45,7 +45,7 @@ bool LaysFlatBlocks()
 
 bool GridAlgorithmBuildsCells(int a)
 {
-    return a == 0 || a == 30 || InRange(a, 1, 15) || InRange(a, 31, 33) || InRange(a, 35, 38) || InRange(a, 100, 500);
+    return InRange(a, 0, 15) || InRange(a, 30, 33) || InRange(a, 35, 38) || InRange(a, 100, 500);
 }
 
 void RefuseEmptyGrid()

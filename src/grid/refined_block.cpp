@@ -15,7 +15,6 @@ int RefinedConnectionsFirst = 0;
 
 namespace {
 
-
 // Copies x, y, bed and water level of node (si, sj) to node (ti, tj).
 void CopyNode(int ti, int tj, int si, int sj)
 {

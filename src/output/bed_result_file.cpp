@@ -1,8 +1,9 @@
 // The bed result file and its reading for a restart. Layout: a header line with the iteration;
 // "K ni nj nk sizes bedcells MaxDepth cells"; one node line "i j bottomcell bed surface
 // nonerodible bedmovement" per node of every block of the three-dimensional grid (i outer, j
-// inner), the bed as the grid was generated from it, so that task R builds the same grid again; one line per bed cell "b Bcellt Broughness Croughness Bedform" and its layer values,
-// thickness then fractions per layer, top layer first.
+// inner), the bed as the grid was generated from it, so that task R builds the same grid again;
+// one line per bed cell "b Bcellt Broughness Croughness Bedform" and its layer values, thickness
+// then fractions per layer, top layer first.
 #include "output/bed_result_file.h"
 
 #include <memory>

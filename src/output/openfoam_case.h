@@ -11,9 +11,8 @@
 // patch freeSides (then the first block's sides are no wall); the inlet and outlet levels split
 // the end faces. The water surface and the free sides are symmetry patches (a computed surface is
 // not planar), and the surfaces of the discharge groups count as open ends whether or not a flow
-// task has opened them. A file that cannot be opened
-// ends the process with -3; with several processes only rank 0 writes (the names carry no block
-// number). No task calls it.
+// task has opened them. A file that cannot be opened ends the process with -3; with several
+// processes only rank 0 writes (the names carry no block number). No task calls it.
 void WriteOpenFoamCase();
 
 // The run title as the files' first comment line holds it: Title from its second character, with

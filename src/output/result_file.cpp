@@ -379,9 +379,10 @@ ResultTextReader::Outcome ResultTextReader::Int(long& v)
     if (o != Read) return o;
     long long x = 0;
     const ScanOutcome scanned = ParseInteger64(word_, x, LONG_MIN, LONG_MAX);
-    double real = 0.0;
-    if (scanned == ScanOutcome::Refused && ParseNumber(word_, real) == ScanOutcome::Read)
-        return real == std::floor(real) ? IntegerRange : Fraction;   // a number, but no integer of a long
+    if (scanned == ScanOutcome::Refused) {   // a number, but no integer of a long
+        const IntegerRefusal why = WhyNoInteger(word_);
+        if (why != IntegerRefusal::Unreadable) return why == IntegerRefusal::Range ? IntegerRange : Fraction;
+    }
     const Outcome checked = Checked(scanned, word_);
     if (checked == Read) v = long(x);
     return checked;

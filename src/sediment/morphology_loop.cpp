@@ -22,6 +22,7 @@
 #include "geometry/column_index.h"
 #include "geometry/metric.h"
 #include "grid/grid_generator.h"
+#include "output/timeo_monitor.h"
 #include "physics/boundary.h"
 #include "physics/eddy_viscosity.h"
 #include "physics/discharge_groups.h"
@@ -61,6 +62,18 @@ int FirstColumnI(const BlockRecord& r) { return std::max(r.i1, 1); }
 int LastColumnI(const BlockRecord& r) { return std::min(r.i2, NoGridLinesI + 1); }
 int FirstColumnJ(const BlockRecord& r) { return std::max(r.j1, 1); }
 int LastColumnJ(const BlockRecord& r) { return std::min(r.j2, NoGridLinesJ + 1); }
+
+// f(i, j) for those columns of every grid block, block by block, i outer.
+template <class F>
+void ForEachGridColumn(const F& f)
+{
+    for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
+        const BlockRecord& r = BlockRecords[k];
+        if (!GridBlock(r)) continue;
+        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
+            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) f(i, j);
+    }
+}
 
 std::size_t NodeSlot(int i, int j) { return std::size_t(i) * std::size_t(NoGridLinesJ + 2) + std::size_t(j); }
 
@@ -137,11 +150,7 @@ void CheckEntry()
         FatalExit(-9, nullptr,
                   "In FLUMO 2 you have to specify a value on the F 37 data set \n"
                   "in the control file to compute sediment transport\n\n");
-    if (NoOutputEvents > 0 && ProcessRank == 0) {
-        FILE* f = std::fopen("timeo", "w");
-        if (!f) FatalExit(-3, "cannot open file 'timeo' ", "cannot open file 'timeo' \n");
-        std::fclose(f);
-    }
+    if (NoOutputEvents > 0) CreateEmptyTimeo();
     if (TimeStep < 1e-8)
         FatalExit(-7, nullptr,
                   "Error in control file. To do a transient sediment computation you have\n"
@@ -271,15 +280,10 @@ void SetNonErodibleLevelsFromLayers(const BlockRecord& r)
 
 void SetInitialBed()
 {
-    for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
-        const BlockRecord& r = BlockRecords[k];
-        if (!GridBlock(r)) continue;
-        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
-            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
-                const int b = pointbed[i][j];
-                if (b > 0 && b <= NoBedCells) SetInitialBedCell(b, i, j);
-            }
-    }
+    ForEachGridColumn([](int i, int j) {
+        const int b = pointbed[i][j];
+        if (b > 0 && b <= NoBedCells) SetInitialBedCell(b, i, j);
+    });
     if (ThicknessCheckMode == 2 && (FracresRead > 0 || BedLayersGiven > 0))
         for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k)
             if (GridBlock(BlockRecords[k])) SetNonErodibleLevelsFromLayers(BlockRecords[k]);
@@ -799,22 +803,17 @@ void HoldForDebugging()
 // The bed change accumulates in NodePlanes[1] at the four nodes of every wet column.
 void AccumulateBedChangeAtNodes()
 {
-    for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
-        const BlockRecord& r = BlockRecords[k];
-        if (!GridBlock(r)) continue;
-        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
-            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
-                const int bottom = static_cast<int>(ColumnLevels[i][j][0]);
-                if (bottom <= 0 || bottom > NoCells) continue;
-                const int b = Cbedcell[bottom];
-                if (b <= 0 || Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= 1e-12) continue;
-                const double q = 0.25 * Bedmove[b];
-                NodePlanes[1][i][j] += q;
-                NodePlanes[1][i - 1][j] += q;
-                NodePlanes[1][i][j - 1] += q;
-                NodePlanes[1][i - 1][j - 1] += q;
-            }
-    }
+    ForEachGridColumn([](int i, int j) {
+        const int bottom = static_cast<int>(ColumnLevels[i][j][0]);
+        if (bottom <= 0 || bottom > NoCells) return;
+        const int b = Cbedcell[bottom];
+        if (b <= 0 || Bcellt[b] <= 0 || std::fabs(Bedmove[b]) <= 1e-12) return;
+        const double q = 0.25 * Bedmove[b];
+        NodePlanes[1][i][j] += q;
+        NodePlanes[1][i - 1][j] += q;
+        NodePlanes[1][i][j - 1] += q;
+        NodePlanes[1][i - 1][j - 1] += q;
+    });
 }
 
 void UpdateGrid()
@@ -920,18 +919,12 @@ double TotalBedLevelChange()
 {
     if (StartBed.size() != std::size_t(NoGridLinesI + 2) * std::size_t(NoGridLinesJ + 2)) return 0.0;
     double v = 0.0;
-    for (int k = 1; k <= NoBlocks && k < MaxBlockRecords; ++k) {
-        const BlockRecord& r = BlockRecords[k];
-        if (!GridBlock(r)) continue;
-        for (int i = FirstColumnI(r); i <= LastColumnI(r); ++i)
-            for (int j = FirstColumnJ(r); j <= LastColumnJ(r); ++j) {
-                double d = 0.0;
-                for (int di = 0; di <= 1; ++di)
-                    for (int dj = 0; dj <= 1; ++dj)
-                        d += ColumnLevels[i - di][j - dj][1] - StartBed[NodeSlot(i - di, j - dj)];
-                v += 0.25 * m_armap[i][j] * d;
-            }
-    }
+    ForEachGridColumn([&v](int i, int j) {
+        double d = 0.0;
+        for (int di = 0; di <= 1; ++di)
+            for (int dj = 0; dj <= 1; ++dj) d += ColumnLevels[i - di][j - dj][1] - StartBed[NodeSlot(i - di, j - dj)];
+        v += 0.25 * m_armap[i][j] * d;
+    });
     return v;
 }
 
