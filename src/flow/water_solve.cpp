@@ -566,11 +566,26 @@ void RefuseSimplerWithWFromContinuity()
                   m, w);
 }
 
+// The 2 x 2 groups of F 168 2 sum their cells' coefficients by position in the group, which the
+// links of a refined block's ring cross: on the example channel with F 130 5 7 3 4 the multigrid
+// correction diverges within about 100 outer iterations, where the columns alone (F 168 1) converge.
+void RefuseSquareMultigridWithRefinedBlock()
+{
+    if (MultigridMode != 2 || RefineI1 == 0) return;
+    for (int e = 1; e < EquationSlots; ++e)
+        if (SolverAcceleration[e] >= 10 && SolverAcceleration[e] <= 12)
+            FatalExit(1, " Error in control file",
+                      "Error: F 168 2 with K 5 %d (equation %d) diverges on a grid with a refined block (F 130 %d %d %d "
+                      "%d); use F 168 1 there\n",
+                      SolverAcceleration[e], e, RefineI1, RefineI2, RefineJ1, RefineJ2);
+}
+
 }  // namespace
 
 int WaterSolve()
 {
     RefuseSimplerWithWFromContinuity();
+    RefuseSquareMultigridWithRefinedBlock();
     StartFlowCall(FlowDriverKind::WaterSolve);
     const int outer = OuterIterationCount();
     for (int i = 1; i <= outer; ++i) {

@@ -116,3 +116,17 @@ TEST_F(GeneratedGridFlow, RefinedBlock)
         ExpectInflowCarried(std::string("G 1 22 20 6 1\nF 130 5 7 3 4\nF 168 1\nK 5 0 0 0 10 0 0") + algorithm, true);
     }
 }
+
+// The 2 x 2 multigrid levels of F 168 2 on a grid with a refined block are refused at the start of
+// task W, naming both data sets and F 168 1, before any iteration.
+TEST(GeneratedGridFlowRefused, SquareMultigridWithARefinedBlock)
+{
+    const FlumoRun run = RunFlumo(ExampleChannelFiles({{"G 1 22 7 6 1", "G 1 22 20 6 1\nF 130 5 7 3 4"}}));
+    EXPECT_EQ(1, run.status);
+    const std::string log = run.File("boogie.mpi1");
+    EXPECT_TRUE(Contains(log, "Error: F 168 2 with K 5 11 (equation 4) diverges on a grid with a refined block "
+                              "(F 130 5 7 3 4); use F 168 1 there\n"))
+        << log;
+    EXPECT_FALSE(Contains(log, "Iter:"));
+    EXPECT_TRUE(Contains(run.errors, "F 168 2 with K 5 11")) << run.errors;
+}
