@@ -33,6 +33,18 @@ protected:
     }
     std::string Log() const { return dir.Read("boogie.mpi1"); }
 
+    // Every task of `control` on the grid file `unstruc`, from a fresh store; `readR` replaces
+    // task R when given. The exit code when a task ended the process.
+    std::optional<int> RunAllTasks(const std::string& control, const std::string& unstruc, int (*readR)() = nullptr)
+    {
+        ResetStore();
+        Tasks = BuiltInTaskServices();
+        if (readR) Tasks.byLetter['R' - 'A'] = readR;
+        dir.Write("control", control);
+        dir.Write("unstruc", unstruc);
+        return ExitCodeOf([] { RunTasks(); });
+    }
+
     void ExpectAcceptedThenRefused(const RefusedCase& k)
     {
         SCOPED_TRACE(k.refused);

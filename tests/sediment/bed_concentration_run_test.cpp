@@ -36,12 +36,7 @@ protected:
     // A run in this directory, from a fresh store; `readR` replaces task R when given.
     std::optional<int> Run(const std::string& control, int (*readR)() = nullptr)
     {
-        ResetStore();
-        Tasks = BuiltInTaskServices();
-        if (readR) Tasks.byLetter['R' - 'A'] = readR;
-        dir.Write("control", control);
-        dir.Write("unstruc", ExampleFile("unstruc"));
-        return ExitCodeOf([] { RunTasks(); });
+        return RunAllTasks(control, ExampleFile("unstruc"), readR);
     }
     // Wet columns with a finite bed concentration within 0..F 256, and how many carry sediment.
     int CheckBedConcentrations(int& positive) const

@@ -104,12 +104,7 @@ class TrenchRun : public StoreTest {
 protected:
     std::optional<int> Run(const std::string& control, int (*readR)() = nullptr)
     {
-        ResetStore();
-        Tasks = BuiltInTaskServices();
-        if (readR) Tasks.byLetter['R' - 'A'] = readR;
-        dir.Write("control", control);
-        dir.Write("unstruc", TrenchGridFile(reachBed));
-        return ExitCodeOf([] { RunTasks(); });
+        return RunAllTasks(control, TrenchGridFile(reachBed), readR);
     }
     double reachBed = 0.2;               // bed level outside the trench, m
 };
