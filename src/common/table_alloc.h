@@ -1,7 +1,10 @@
 // Zero-filled arrays and tables of row pointers over one block, for the array stores.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 // Zero-filled block of n elements of the given size, nullptr when it cannot be had.
 void* AllocateZeroed(std::size_t count, std::size_t size);
@@ -53,4 +56,21 @@ void ReleaseTable3(T***& t)
 {
     if (t) { ReleaseBlock(t[0][0]); ReleaseBlock(t[0]); ReleaseBlock(t); }
     t = nullptr;
+}
+
+// Sets entries [0, n) of a to zero (all bits clear), writing only the entries that are not zero
+// already: the pages of a zero-filled block that no grid or field ever wrote are then only read,
+// and stay out of the resident memory.
+template <class T>
+void ClearSetEntries(T* a, std::size_t n)
+{
+    static_assert(std::is_arithmetic_v<T>);
+    for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (std::is_floating_point_v<T>) {
+            using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+            if (std::bit_cast<Bits>(a[i]) != 0) a[i] = T{};
+        } else if (a[i] != 0) {
+            a[i] = 0;
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/table_alloc.h"
 #include "common/unstructured_store.h"
 #include "flow/water_solve.h"
 #include "frame/log.h"
@@ -189,11 +190,10 @@ void SetInitialFields(const NormSums& n)
     }
     const InitialValueRecord v = NoInitialValues > 0 ? InitialValues[std::min(NoInitialValues, MaxInitialValues - 1)]
                                                      : InitialValueRecord{0.0, 0.0, 0.0, 0.0, 0.0, n.k, n.eps};
-    double* total = conc ? conc[0] : nullptr;
+    if (conc) ClearSetEntries(conc[0], std::size_t(std::max(NoCells, 0)) + 1);   // total concentration from 0
     #pragma omp parallel for schedule(static)
     for (int c = 0; c <= NoCells; ++c) {
         CinvAp[c] = Pres[c] = 0.0;
-        if (total) total[c] = 0.0;
         Cu[c] = v.u;
         Cv[c] = v.v;
         Cw[c] = v.w;

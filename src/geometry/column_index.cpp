@@ -11,6 +11,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/table_alloc.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "geometry/grid_transfer.h"
@@ -135,7 +136,7 @@ void IndexColumn(int block, int i, int j, int b)
 // Every call: the columns of the current grid and the bed cell of each cell, 0 outside them.
 void IndexColumnCells()
 {
-    std::fill(Cbedcell, Cbedcell + MaxCeller, 0);
+    ClearSetEntries(Cbedcell, std::size_t(MaxCeller));
     for (int nb = 1; nb <= NoBlocks; ++nb) {
         const BlockRecord& r = BlockRecords[nb];
         if (!IsNumbered(r)) continue;
@@ -215,7 +216,7 @@ void RebuildColumnIndex()
 // keep their order (a later group keeps the cell).
 void UpdateGroupCellLists()
 {
-    std::fill(Cgroup + 1, Cgroup + std::max(NoCells, 0) + 1, 0);
+    ClearSetEntries(Cgroup + 1, std::size_t(std::max(NoCells, 0)));
     for (int g = 1; g < MaxDischargeGroups; ++g) {
         if (!CarriesDischarge(DischargeGroups[g])) continue;
         DischargeGroups[g].noSurfaces = 0;

@@ -818,7 +818,7 @@ void metric()
     TimingStamps[45] = omp_get_wtime();
     FindNestLinkDonors();
     TimingStamps[46] = omp_get_wtime();
-    if (Cparent) std::fill_n(Cparent + 1, NoCells, 0);
+    if (Cparent) ClearSetEntries(Cparent + 1, std::size_t(std::max(NoCells, 0)));
     if (SearchesEnclosingCells()) FindNearestCellsInOtherBlocks();
     TimingStamps[47] = omp_get_wtime();
     if (SpecialOutputCode == 12 && ProcessRank == 0) WriteCellVolumeHistogram();

@@ -13,6 +13,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/table_alloc.h"
 #include "common/unstructured_store.h"
 #include "frame/control_writer.h"
 #include "frame/log.h"
@@ -108,22 +109,23 @@ int LargestNestingLevel()
     return largest;
 }
 
-// Topology of every cell and surface entry, the connecting-surface pairs and the F 137 lists.
+// Topology of every cell and surface entry, the connecting-surface pairs and the F 137 lists;
+// only entries that a grid set are written, so the unused capacity of F 65 stays untouched.
 void ClearGridTopology()
 {
     const std::size_t nc = std::size_t(MaxCeller), nf = std::size_t(MaxFlater);
-    if (ConnectingSurfaces) std::fill_n(&ConnectingSurfaces[0][0], 2 * std::size_t(MaxConnectingSurfaces), 0);
+    if (ConnectingSurfaces) ClearSetEntries(&ConnectingSurfaces[0][0], 2 * std::size_t(MaxConnectingSurfaces));
     for (int* a : {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt,
                    Ckind, Cdeadend, Ctrekant})
-        if (a) std::fill_n(a, nc, 0);
+        if (a) ClearSetEntries(a, nc);
     if (MultiNeighbourCells >= 1) {
         for (int* a : {CnoS, CnoE, CnoW, CnoN})
-            if (a) std::fill_n(a, nc, 0);
+            if (a) ClearSetEntries(a, nc);
         for (int** list : {CnbListS, CnbListE, CnbListW, CnbListN})
-            if (list) std::fill_n(list[0], nc * std::size_t(NoLevels), 0);
+            if (list) ClearSetEntries(list[0], nc * std::size_t(NoLevels));
     }
     for (int* a : {Fcell1, Fcell2, Ffarcell1, Ffarcell2, Fmulti})
-        if (a) std::fill_n(a, nf, 0);
+        if (a) ClearSetEntries(a, nf);
 }
 
 // GenerationMaxDepth from the nodes of the 3D grid blocks; MaxDepth only grows, unless F 209 sets it.

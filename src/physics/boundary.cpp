@@ -12,6 +12,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/table_alloc.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "geometry/metric.h"
@@ -447,7 +448,7 @@ void boundary()
         FatalExit(1, nullptr, "Error: cyclic inflow (F 174) holds profiles of at most %d levels, G 1 gives %d\n",
                   CyclicProfileLength - 2, NoLevels);
     SetGroupDischarges();
-    std::fill(Cgroup + 1, Cgroup + std::max(NoCells, 0) + 1, 0);
+    ClearSetEntries(Cgroup + 1, std::size_t(std::max(NoCells, 0)));
     if (CyclicInterval > 0 && CyclicRead == 0 && Equation == 1 && IsAveragingIteration()) AverageCyclicProfiles();
     ApplyInflowTreatments();
     ReportCrossSections();
