@@ -10,6 +10,7 @@
 #include "common/run_state.h"
 #include "common/settings.h"
 #include "common/structured_store.h"
+#include "common/table_alloc.h"
 #include "common/unstructured_store.h"
 #include "frame/log.h"
 #include "grid/column_blocks.h"
@@ -37,7 +38,7 @@ void FillBottomNeighbourMaps()
 {
     if (PressureGradientScheme != 20 || !CbottomS || !CbottomE || !CbottomN || !CbottomW) return;
     const std::size_t nc = std::size_t(MaxCeller);
-    for (int* a : {CbottomE, CbottomW, CbottomS, CbottomN}) std::fill_n(a, nc, 0);
+    for (int* a : {CbottomE, CbottomW, CbottomS, CbottomN}) ClearSetEntries(a, nc);
     for (int c = 1; c <= NoCells; ++c) {
         if (Ccellb[c] < 1) continue;
         const int b = BottomOfColumn(c);

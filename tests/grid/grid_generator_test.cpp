@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/settings.h"
@@ -218,4 +219,42 @@ TEST_F(GridGenerator, FullArraysReportAndEndTheRun)
         EXPECT_TRUE(dir.Exists("koosurf"));
         EXPECT_TRUE(dir.Exists("control.new"));
     }
+}
+
+namespace {
+
+// Resident memory of the process, kB.
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+// Generating with capacities for a million cells touches only what the 96 cells use: a clear over
+// the whole capacity would make some 120 MB of topology resident. A second grid of fewer cells
+// leaves no entry of the first one behind.
+TEST_F(GridGenerator, ClearsOnlyWhatAGridSet)
+{
+    Read("F 65 1000000 3000000 1000000 10 10\n");
+    AddFlatBlock(2, 9, 2, 4, 4);
+    const long before = ResidentKilobytes();
+    ASSERT_EQ(1, Unstructure());
+    ASSERT_GT(before, 0);
+    EXPECT_LT(ResidentKilobytes() - before, 30000);
+    ASSERT_EQ(96, NoCells);
+
+    BlockRecords[1].i2 = 5;                     // 4 x 3 columns of 4 cells
+    ASSERT_EQ(1, Unstructure());
+    ASSERT_EQ(48, NoCells);
+    for (int c = NoCells + 1; c <= 96; ++c) {
+        SCOPED_TRACE(c);
+        for (const int* a : {Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
+            EXPECT_EQ(0, a[c]);
+    }
+    for (int s = NoSurfaces + 1; s <= 356; ++s) EXPECT_EQ(0, Fcell1[s] | Fcell2[s]) << s;
 }
