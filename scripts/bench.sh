@@ -69,13 +69,14 @@
 #               outer iterations and total seconds
 #   converge    the steady turbulent channel at 20,000 (100 x 10 x 20), 200,000 (200 x 20 x 50) and
 #               1,000,000 cells (500 x 40 x 50) to "Solution converged" with the default solver and
-#               with the fastest settings (K 5 11 on p' with F 168 2, K 3 0.9 0.9 0.9 0.2 0.8 0.8,
-#               G 18 start values at the mean velocity, F 153 0), on BENCH_CONVERGE_THREADS (1 8)
-#               threads, at most BENCH_CONVERGE_CAP (20000) outer iterations, the sizes of
-#               BENCH_CONVERGE_SIZES (20k 200k 1M) and the rows of BENCH_CONVERGE_ROWS (default
-#               fast): outer iterations, "converged" or the largest residual at the cap, total
-#               seconds, the largest velocity difference to the field of the default row of the
-#               same size and threads (when that row converged) and the peak bytes per cell
+#               with the fastest settings (K 5 11 on p' with F 168 2, K 3 0.95 0.95 0.95 0.1 0.9 0.85,
+#               K 4 1 1 1 3 2 2, G 18 start values at the mean velocity, F 153 0), on
+#               BENCH_CONVERGE_THREADS (1 8) threads, at most BENCH_CONVERGE_CAP (20000) outer
+#               iterations, the sizes of BENCH_CONVERGE_SIZES (20k 200k 1M) and the rows of
+#               BENCH_CONVERGE_ROWS (default fast): outer iterations, "converged" or the largest
+#               residual at the cap, total seconds, the largest velocity difference to the field of
+#               the default row of the same size and threads (when that row converged) and the peak
+#               bytes per cell
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/scripts/setup.sh"
@@ -543,12 +544,14 @@ side_by_side_rows() {
 }
 
 # The fastest settings of the channel: the column and 2 x 2 multigrid correction of p' in the
-# first inner iteration, relaxation 0.9 of the velocities and 0.8 of k and epsilon (0.9 grows a
-# cross-channel mode on the wide channels), the start field at the mean velocity of the channel
-# (0.25 m/s) with k and epsilon near their converged means, and no residual fields (F 153 0: the
-# correction of p' needs none).
-converge_fast=("k5=11" "f168=2" "control=K 3 0.9 0.9 0.9 0.2 0.8 0.8" "control=G 18 0.25 0 0 0 3.6e-4 4.5e-5"
-  "control=F 153 0")
+# first inner iteration; relaxation 0.95 of the velocities, 0.1 of the pressure, 0.9 of k (0.95
+# diverges the start of the 1,000,000-cell channel, and with pressure 0.2 of the 200,000) and 0.85 of
+# epsilon (0.9 holds epsilon near the inflow in a two-iteration flip-flop that never settles); two
+# sweeps of k and epsilon and three of p' (five take as many iterations and more seconds); the
+# start field at the mean velocity of the channel (0.25 m/s) with k and epsilon near their
+# converged means; and no residual fields (F 153 0: the correction of p' needs none).
+converge_fast=("k5=11" "f168=2" "control=K 3 0.95 0.95 0.95 0.1 0.9 0.85" "control=K 4 1 1 1 3 2 2"
+  "control=G 18 0.25 0 0 0 3.6e-4 4.5e-5" "control=F 153 0")
 
 # One channel run to convergence with its result file: runs, label, ni, nj, nk, cap, threads,
 # reference result ("" for none), case arguments. Prints the row; leaves the run's directory
